@@ -1,0 +1,36 @@
+// Turns the state of an emulated PC after a run into a report: as text for
+// people, as one JSON object for scripts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emu/pc/machine.h"
+
+namespace emu {
+
+// One program of a run, as the prompt saw it.
+struct StepResult {
+  std::string command;
+  int exit_code = 0;
+  uint32_t resident_bytes = 0;
+};
+
+struct RunReport {
+  std::vector<StepResult> runs;
+  std::optional<std::string> aborted;          // why the run stopped early
+  std::optional<uint64_t> instructions;        // with --count
+  int exit_code() const { return runs.empty() ? 0 : runs.back().exit_code; }
+};
+
+// Code page 437 to UTF-8, one character.
+std::string cp437_to_utf8(uint8_t c);
+// A screen row as UTF-8 with its trailing blanks removed.
+std::string screen_row_utf8(const Machine& m, int row);
+
+std::string format_text(const Machine& m, const RunReport& report);
+std::string format_json(const Machine& m, const RunReport& report);
+
+}  // namespace emu

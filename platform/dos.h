@@ -1,0 +1,25 @@
+// DOS services the programs and the library use, over the seam.
+#pragma once
+
+#include <stdint.h>
+
+#include "kumel32/shortstring.h"
+
+namespace platform {
+
+// The DOS command tail split into arguments. Blanks (space, tab, line feed,
+// form feed) separate arguments; a stretch in single or double quotes belongs
+// to one argument, the quotes dropped, the other kind of quote kept as a
+// character; an unclosed quote runs to the end of the tail; an empty pair of
+// quotes gives no argument. The tail ends at its length or at a carriage
+// return, whichever comes first.
+//
+// Returns the number of arguments; when `wanted` is from 1 to that number,
+// stores argument `wanted` in *out.
+int split_command_tail(const uint8_t* tail, unsigned length, int wanted, kumel32::ShortString* out);
+
+// The running program's arguments, from the command tail in its prefix.
+int param_count();
+kumel32::ShortString param_str(int index);  // "" outside 1..param_count()
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+// The seam: the one way the system reaches BIOS, DOS and the mouse driver.
+//
+// Everything platform/ does is written against these few calls. The DOS
+// backend (platform/dos) serves them from protected mode through the DPMI host
+// or its own switch to real mode; the host backend (platform/host) serves them
+// from the emulated PC. Both give the same register protocol, so the code on
+// top is tested on the host exactly as it runs on DOS.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace platform {
+
+// Register record of a real-mode software interrupt. Only the low 16 bits of
+// the 32-bit fields reach a real-mode service; the high halves come back as
+// they went in.
+struct Regs {
+  uint32_t eax, ebx, ecx, edx, esi, edi, ebp;
+  uint16_t ds, es, flags;
+};
+
+constexpr uint16_t kCarryFlag = 0x0001;
+constexpr uint16_t kZeroFlag = 0x0040;
+
+// Raises real-mode software interrupt `vector` with all registers in and out.
+void intr(uint8_t vector, Regs& r);
+
+// The first megabyte of the PC, by linear address.
+void conv_read(uint32_t linear, void* dst, size_t n);
+void conv_write(uint32_t linear, const void* src, size_t n);
+
+// A buffer in conventional memory for pointer arguments of DOS calls
+// (ASCIIZ paths, the DTA, record buffers): segment, offset 0, this many bytes.
+uint16_t transfer_segment();
+size_t transfer_size();
+
+// Segment of the running program's prefix (command tail at 80h).
+uint16_t psp_segment();
+
+// Ends the program with an exit code; nothing after it runs.
+[[noreturn]] void exit(uint8_t code);
+
+// Convenience for the common case: a fresh record with AX set.
+inline Regs regs_ax(uint16_t ax) {
+  Regs r{};
+  r.eax = ax;
+  return r;
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#include "platform/mouse.h"
+
+#include "platform/interrupt.h"
+
+namespace platform {
+
+bool MouseFound = false;
+
+namespace {
+constexpr uint8_t kMouseVector = 0x33;
+
+void mouse_request(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  if (!MouseFound) return;
+  Regs r = regs_ax(ax);
+  r.ebx = bx;
+  r.ecx = cx;
+  r.edx = dx;
+  intr(kMouseVector, r);
+}
+}  // namespace
+
+void INITMOUSE() {
+  Regs r = regs_ax(0x0000);
+  intr(kMouseVector, r);
+  MouseFound = static_cast<uint16_t>(r.eax) == 0xFFFF;
+}
+
+void SHOWMOUSE() { mouse_request(0x0001); }
+void HIDEMOUSE() { mouse_request(0x0002); }
+void SETMOUSEASCII(uint8_t ch) { mouse_request(0x000A, 0x0000, 0xFF00, ch); }
+void SETMOUSESPEED(int32_t horizontal, int32_t vertical) {
+  mouse_request(0x000F, 0, static_cast<uint16_t>(horizontal), static_cast<uint16_t>(vertical));
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+// The mouse driver's services (software interrupt 33h) as the programs use
+// them. INITMOUSE is made once per program start, before any other request;
+// the others do nothing while MouseFound is false.
+#pragma once
+
+#include <stdint.h>
+
+namespace platform {
+
+// Whether the start-up reset found a driver (it answered AX = FFFFh).
+extern bool MouseFound;
+
+void INITMOUSE();                      // AX=0: reset, sets MouseFound
+void SHOWMOUSE();                      // AX=1
+void HIDEMOUSE();                      // AX=2
+// AX=0Ah, software text cursor: screen mask FF00h keeps the cell's colours,
+// the cursor mask puts character `ch` in it.
+void SETMOUSEASCII(uint8_t ch);
+// AX=0Fh: mickeys per 8 pixels; the driver takes the low 16 bits of each.
+void SETMOUSESPEED(int32_t horizontal, int32_t vertical);
+
+}  // namespace platform

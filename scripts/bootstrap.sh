@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs (as root), then configures and
+# builds the requested build trees. Later work adds package names to PACKAGES.
+#   scripts/bootstrap.sh [x64] [i386] [asan]     (default: x64)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(g++ g++-multilib cmake nasm googletest libgtest-dev libbenchmark-dev
+          libunicorn-dev dosbox)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [[ $(id -u) -eq 0 ]]; then
+    echo "installing: ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq >&2
+    apt-get install -y -qq "${missing[@]}" >&2
+  else
+    echo "missing packages; run as root:" >&2
+    echo "  apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+flavours=("$@")
+((${#flavours[@]})) || flavours=(x64)
+for f in "${flavours[@]}"; do
+  case "$f" in
+    x64)  args=() ;;
+    i386) args=(-DKUMEL_I386=ON) ;;
+    asan) args=(-DKUMEL_SANITIZE=ON) ;;
+    *) echo "unknown build flavour: $f" >&2; exit 2 ;;
+  esac
+  dir="build/$f"
+  if [[ ! -f "$dir/CMakeCache.txt" ]]; then
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${args[@]}" >&2
+  fi
+  cmake --build "$dir" -j "$jobs" >&2
+done
