@@ -15,13 +15,22 @@
 ;   IDLECHK     check: puts a counting hook in front of the INT 33h driver,
 ;               raises INT 28h twice with every register and the flags set
 ;               to known patterns (the second round the complement of the
-;               first), removes the hook and prints
+;               first), removes the hook and prints two lines
 ;
-;   idlecheck: vec28=V shows=A,B mouse=C,D chain=E,F regs=R flags=F free=N
+;   idlecheck: vec28=V newer=N free=P
+;   idlecheck: shows=A,B mouse=C,D chain=E,F regs=R flags=F
 ;
 ;     V      where INT 28h points: "sentinel" (the H/U handler), "block:SSSS"
-;            (offset 0 of a program image whose memory block, owned by
-;            itself, is SSSS paragraphs counted from its PSP) or "other"
+;            (offset 0 of a program image, PSP + 10h, whose memory block is
+;            owned by itself and is SSSS paragraphs long, counted from the
+;            PSP) or "other"
+;     N      for a sentinel or a block: how many programs stayed resident
+;            after that one (blocks owned by themselves between it and us,
+;            walking the memory control blocks); "-" for "other", "?" when
+;            the chain of blocks does not lead to us
+;     P      largest free memory block in paragraphs (hex) once this
+;            program has shrunk itself: two checks with equal P saw the same
+;            memory in use
 ;     A,B    show requests (INT 33h AX=1) during round 1 and round 2
 ;     C,D    all other INT 33h requests during the rounds
 ;     E,F    interrupts that reached the sentinel in each round; "-" when no
@@ -30,12 +39,10 @@
 ;            CX DX SI DI BP DS ES SP SS)
 ;     F      "ok", or "bad:XXXX", the flag bits (of OF DF IF TF SF ZF AF PF
 ;            CF) that came back changed
-;     N      largest free memory block in paragraphs (hex) once this
-;            program has shrunk itself: compare two checks to see whether
-;            something stayed resident between them
 ;
-; The line goes to standard output through INT 21h AH=09h: on pcemu it is on
-; the screen; in DOSBox the batch file redirects it into a file.
+; Each line stays under 80 characters, so on a screen it is one row.
+; The lines go to standard output through INT 21h AH=09h: on pcemu it is on
+; the screen; in DOSBox the batch file redirects them into a file.
 ;
 ; The sentinel's address and count are published in the BIOS
 ; intra-application communication area (0040:00F0, 16 bytes set aside for
@@ -182,6 +189,14 @@ check:
         mov dx, msg_head
         call print
         call report_vector
+        mov dx, msg_free
+        call print
+        mov ax, [free_paras]
+        call print_hex
+        mov dx, msg_crlf
+        call print
+        mov dx, msg_head
+        call print
 
         mov ax, 3533h                       ; the counting hook goes in front
         int DOS_INT
@@ -227,10 +242,6 @@ check:
         mov ax, [result2 + res.chain]
         call print_dec
 .regs:  call report_registers
-        mov dx, msg_free
-        call print
-        mov ax, [free_paras]
-        call print_hex
         mov dx, msg_crlf
         call print
         mov ax, 4C00h
@@ -338,18 +349,18 @@ sentinel_count_now:
 .done:  ret
 
 ; ---------------------------------------------------------------------------
-; report_vector - print "vec28=..." for where INT 28h points.
+; report_vector - print " vec28=... newer=..." for where INT 28h points.
 ; Call with: DS = CS
 ; Returns:   nothing
-; Destroys:  AX, BX, CX, DX, ES
+; Destroys:  AX, BX, CX, DX, DI, ES
 ; ---------------------------------------------------------------------------
 report_vector:
         mov ax, 3528h
         int DOS_INT                         ; ES:BX
         mov dx, msg_vec
         call print
-        mov ax, ICA_SEGMENT
         push es
+        mov ax, ICA_SEGMENT
         mov es, ax
         mov cx, [es:ICA_BASE + ica.handler_seg]
         mov dx, [es:ICA_BASE + ica.handler_off]
@@ -362,28 +373,82 @@ report_vector:
         jne .block
         cmp bx, dx
         jne .block
+        mov [vector_psp], cx                ; a COM program: CS is its PSP
         mov dx, msg_sentinel
-        jmp print
+        call print
+        jmp .newer
 .block: test bx, bx                         ; an EXE's image starts at PSP+10h
         jnz .other
         mov ax, es
-        sub ax, 11h                         ; its memory control block
+        sub ax, 10h
+        mov [vector_psp], ax
+        dec ax                              ; its memory control block
         mov es, ax
-        mov al, [es:0]
-        cmp al, 'M'
-        je .mcb
-        cmp al, 'Z'
-        jne .other
-.mcb:   mov ax, es
-        inc ax                              ; owner must be the PSP itself
-        cmp [es:1], ax
+        call own_block
         jne .other
         mov dx, msg_block
         call print
         mov ax, [es:3]
-        jmp print_hex
-.other: mov dx, msg_other
+        call print_hex
+        jmp .newer
+.other: mov word [vector_psp], 0
+        mov dx, msg_other
+        call print
+
+; Walk the memory control blocks from the vector's program up to our own,
+; counting the blocks on the way that own themselves: programs that stayed
+; resident after it. Blocks of other owners (environments) do not count.
+.newer: mov dx, msg_newer
+        call print
+        mov ax, [vector_psp]
+        test ax, ax
+        jz .dash
+        dec ax                              ; start at its MCB
+        xor cx, cx
+        mov di, 1000                        ; a broken chain must not loop
+.walk:  mov es, ax
+        cmp byte [es:0], 'M'                ; the last block ('Z') is not us
+        jne .lost
+        add ax, [es:3]
+        jc .lost
+        inc ax                              ; next MCB follows the block
+        jz .lost
+        mov bx, cs
+        dec bx                              ; our own MCB: walk done
+        cmp ax, bx
+        je .done
+        ja .lost                            ; stepped past us
+        mov es, ax
+        push ax                             ; own_block takes AX
+        call own_block
+        pop ax                              ; POP keeps the flags
+        jne .skip
+        inc cx
+.skip:  dec di
+        jnz .walk
+.lost:  mov dx, msg_qmark
         jmp print
+.dash:  mov dx, msg_dash
+        jmp print
+.done:  mov ax, cx
+        jmp print_dec
+
+; ---------------------------------------------------------------------------
+; own_block - is ES:0 a memory control block of a program (owned by itself)?
+; Call with: ES = candidate MCB segment
+; Returns:   ZF set when the signature is 'M' or 'Z' and the owner is ES+1
+; Destroys:  AX
+; ---------------------------------------------------------------------------
+own_block:
+        mov al, [es:0]
+        cmp al, 'M'
+        je .sig
+        cmp al, 'Z'
+        jne .done
+.sig:   mov ax, es
+        inc ax
+        cmp [es:1], ax
+.done:  ret
 
 ; ---------------------------------------------------------------------------
 ; report_registers - print " regs=... flags=..." over both rounds.
@@ -544,6 +609,8 @@ msg_shows:     db " shows=$"
 msg_mouse:     db " mouse=$"
 msg_chain:     db " chain=$"
 msg_dash:      db "-$"
+msg_qmark:     db "?$"
+msg_newer:     db " newer=$"
 msg_regs:      db " regs=$"
 msg_flags:     db " flags=$"
 msg_free:      db " free=$"
@@ -588,6 +655,7 @@ chain_before:  dw 0
 round_ptr:     dw 0
 sp_before:     dw 0
 free_paras:    dw 0
+vector_psp:    dw 0
 have_sentinel: db 0
         align 2, db 0
 result1: times res_size db 0
