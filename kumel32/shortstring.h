@@ -9,8 +9,8 @@
 // stored into it is cut at N characters. ShortString is the full 255.
 //
 // Header-only and freestanding: no heap, no C library, no global constructors
-// (the default constructor only clears the length), so it builds unchanged
-// into the DOS image.
+// (the default constructor is constexpr, so a global string is built by the
+// compiler, not at start-up), so it builds unchanged into the DOS image.
 #pragma once
 
 #include <stddef.h>
@@ -32,7 +32,9 @@ class BasicShortString {
  public:
   static constexpr unsigned kCapacity = Capacity;
 
-  BasicShortString() : length_(0) {}
+  // constexpr needs every member initialised; clearing the characters too is
+  // what keeps global strings out of the start-up's constructor list.
+  constexpr BasicShortString() : length_(0), chars_() {}
 
   // From a zero-terminated text, cut at the capacity.
   BasicShortString(const char* text) : length_(0) {  // NOLINT: implicit by design

@@ -1,0 +1,41 @@
+# The image must run on a 386 without a coprocessor: no x87 instruction and
+# nothing a 386 lacks (CMOVcc, BSWAP, CMPXCHG, CPUID, multi-byte NOPs, CET
+# markers, MMX/SSE). Reads the disassembly of every executable section.
+#   cmake -DOBJDUMP=<objdump> -DELF=<image.elf> -DSTAMP=<file> -P check_image.cmake
+execute_process(COMMAND "${OBJDUMP}" -d -w --no-show-raw-insn "${ELF}"
+                OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${ELF}")
+endif()
+string(REPLACE ";" "," listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(x87 "")
+set(newer "")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^ *[0-9a-f]+:\t([a-z0-9]+)(.*)$")
+    continue()
+  endif()
+  set(mnemonic "${CMAKE_MATCH_1}")
+  set(operands "${CMAKE_MATCH_2}")
+  math(EXPR count "${count} + 1")
+  if((mnemonic MATCHES "^f" AND NOT mnemonic STREQUAL "fs") OR mnemonic STREQUAL "wait"
+     OR operands MATCHES "%st")
+    list(APPEND x87 "${line}")
+  elseif(mnemonic MATCHES "^(cmov|bswap|cmpxchg|xadd|cpuid|rdtsc|rdmsr|wrmsr|invlpg|invd|wbinvd|nopw|nopl|endbr|sysenter|sysexit|movbe|popcnt|lzcnt|tzcnt|prefetch)"
+         OR operands MATCHES "%x?mm")
+    list(APPEND newer "${line}")
+  endif()
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "${ELF}: no instructions found; is this the image?")
+endif()
+if(x87)
+  list(JOIN x87 "\n" text)
+  message(FATAL_ERROR "${ELF}: x87 instructions, but the program must run without a coprocessor:\n${text}")
+endif()
+if(newer)
+  list(JOIN newer "\n" text)
+  message(FATAL_ERROR "${ELF}: instructions a 386 does not have:\n${text}")
+endif()
+file(WRITE "${STAMP}" "${count} instructions checked\n")
