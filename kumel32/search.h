@@ -1,0 +1,84 @@
+// Substring search from either end, counting and replacement of the N-th
+// occurrence. The pattern comes first and the text second; characters compare
+// by byte value, so case matters and no character is special. Positions count
+// from 1 in the text as the caller passed it (a START never shifts them);
+// 0 means nothing was found. Occurrences may overlap: aa occurs in aaaa at
+// 1, 2 and 3.
+//
+// All of them are built on find_occurrences, which finds every start of a
+// pattern in one pass over the text (and serves the wildcard search too), so
+// each call costs about one look at each character per 32 pattern characters
+// however the text and the pattern repeat themselves.
+#pragma once
+
+#include "kumel32/shortstring.h"
+
+namespace kumel32 {
+
+// Start of the rightmost occurrence of SUB lying wholly within the first
+// START characters of STR (all of STR when START is at least its length); 0
+// if none, and 0 for START 0 with a non-empty SUB. An occurrence that begins
+// inside the first START characters but ends beyond them does not count.
+// An empty SUB is found just past the searched part: its length + 1 (1 for an
+// empty part). Over a searched part of 255 characters that position, 256, is
+// not a BYTE: the result is then 0, no position.
+BYTE POSRL(ShortString SUB, ShortString STR, BYTE START);
+
+// Position in S of the leftmost occurrence of SUB that begins at START or
+// later; 0 if none, for an empty SUB, and for a START past the last
+// character. A START of 0 searches from position 1 like START 1 (it does not
+// report positions one lower, which would turn a match at 1 into 0).
+BYTE POSSTART(ShortString SUB, ShortString S, BYTE START);
+
+// Number of occurrences of STR in a part of STRINGA, overlapping ones each
+// counted: with B true the part from position START to the end (all of it for
+// START 0 or 1, nothing past the last character), with B false the first
+// START characters (nothing for 0, all of it from its length on). An empty
+// STR or one longer than the part counts 0. At most 255.
+BYTE CONTA(ShortString STR, ShortString STRINGA, BYTE START, BOOLEAN B);
+
+// STRINGA with its N-th occurrence of SUB counted from the left replaced by
+// STR (occurrences overlap, so the N-th may overlap the one before), the
+// result cut at 255 characters. STRINGA unchanged for N 0, an empty SUB, or
+// fewer than N occurrences.
+ShortString SOSTITUISCILR(BYTE N, ShortString SUB, ShortString STR, ShortString STRINGA);
+
+// The same with the occurrences counted from the right. An empty SUB is found
+// just past the end by every count, so for N >= 1 the result is STRINGA with
+// STR appended, cut at 255; for a STRINGA of 255 characters, where that
+// position does not exist, STRINGA comes back unchanged. N 0 changes nothing.
+ShortString SOSTITUISCIRL(BYTE N, ShortString SUB, ShortString STR, ShortString STRINGA);
+
+// Bits set in a word, without a library call (i386 has no instruction).
+inline unsigned count_bits(uint32_t x) {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+  return (x * 0x01010101u) >> 24;
+}
+
+// The start positions of a pattern in a text: bit t of word t / 32 stands for
+// an occurrence that begins at position t + 1. A text has at most 255 starts.
+struct MatchSet {
+  uint32_t word[8];
+
+  bool has(unsigned t) const { return (word[t >> 5] >> (t & 31)) & 1u; }
+  bool empty() const;
+  // Position from 1 of the first or last start; 0 when there is none.
+  unsigned first() const;
+  unsigned last() const;
+  unsigned count() const;
+  // Position from 1 of the n-th start from the left or from the right (n from
+  // 1); 0 when there are fewer than n, or for n 0.
+  unsigned nth_from_left(unsigned n) const;
+  unsigned nth_from_right(unsigned n) const;
+};
+
+// Every start in text[0..n) of the pattern[0..m): the m text characters from
+// there on equal the pattern, byte for byte, except that with wildcard set a
+// "?" of the pattern equals any character. No starts for m 0 or m > n; n and
+// m are at most 255.
+void find_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
+                      MatchSet& out);
+
+}  // namespace kumel32

@@ -1,0 +1,105 @@
+#include "kumel32/transforms.h"
+
+namespace kumel32 {
+
+namespace {
+
+bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
+
+// The buffer behind STRINGTOPCHAR: zero-initialised storage, no constructor.
+char pchar_buffer[256];
+
+}  // namespace
+
+ShortString NOSPACER(ShortString STR) {
+  unsigned n = STR.length();
+  while (n > 0 && is_blank(STR.data()[n - 1])) --n;
+  STR.set_length(n);
+  return STR;
+}
+
+ShortString NOSPACEL(ShortString STR) {
+  unsigned skip = 0;
+  while (skip < STR.length() && is_blank(STR.data()[skip])) ++skip;
+  return copy_range(STR, static_cast<int>(skip) + 1, 255);
+}
+
+ShortString FREVERSE(ShortString STR) {
+  REVERSE(STR);
+  return STR;
+}
+
+void REVERSE(ShortString& STR) {
+  int n = STR.length();
+  for (int i = 1; i <= n / 2; ++i) EXCHANGECHAR(STR.at(i), STR.at(n - i + 1));
+}
+
+ShortString COPYRL(ShortString STR, INTEGER START, INTEGER COUNT) {
+  int start = START;
+  int count = COUNT;
+  if (start < 1 || start > STR.length() || count < 1) return ShortString();
+  int first = start - count + 1;
+  if (first < 1) first = 1;
+  return copy_range(STR, first, start - first + 1);
+}
+
+ShortString INTTOSTR(LONGINT I) {
+  // Digits of the magnitude, taken unsigned so the smallest LONGINT has one.
+  uint32_t magnitude = I < 0 ? 0u - static_cast<uint32_t>(I) : static_cast<uint32_t>(I);
+  uint8_t digits[10];
+  unsigned n = 0;
+  do {
+    digits[n++] = static_cast<uint8_t>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  ShortString out;
+  if (I < 0) out.push_back('-');
+  while (n > 0) out.push_back(digits[--n]);
+  return out;
+}
+
+PCHAR STRINGTOPCHAR(ShortString S) {
+  unsigned n = S.length();
+  for (unsigned i = 0; i < n; ++i) pchar_buffer[i] = static_cast<char>(S.data()[i]);
+  pchar_buffer[n] = '\0';
+  return pchar_buffer;
+}
+
+void EXCHANGEINTEGER(INTEGER& A, INTEGER& B) {
+  INTEGER t = A;
+  A = B;
+  B = t;
+}
+
+void EXCHANGELONGINT(LONGINT& A, LONGINT& B) {
+  LONGINT t = A;
+  A = B;
+  B = t;
+}
+
+void EXCHANGEBYTE(BYTE& A, BYTE& B) {
+  BYTE t = A;
+  A = B;
+  B = t;
+}
+
+void EXCHANGECHAR(CHAR& A, CHAR& B) {
+  CHAR t = A;
+  A = B;
+  B = t;
+}
+
+LONGINT TOLONGINT(INTEGER X) { return X; }
+
+BYTE TOBYTE(LONGINT L) { return static_cast<BYTE>(static_cast<uint32_t>(L) & 0xFFu); }
+
+BYTE BOOL(BOOLEAN B) { return B ? 1 : 0; }
+
+BOOLEAN LETTERS(CHAR C) {
+  CHAR up = upcase(C);
+  return up >= 'A' && up <= 'Z';
+}
+
+BOOLEAN DIGITS(CHAR C) { return C >= '0' && C <= '9'; }
+
+}  // namespace kumel32

@@ -1,0 +1,198 @@
+#include "kumel32/wildcard.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "kumel32/search.h"
+#include "oracles/wildcard.h"
+
+using namespace kumel32;
+
+namespace {
+
+ShortString bytes(const std::string& s) { return ShortString(s.data(), s.size()); }
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct Row {
+  const char* what;
+  std::string sub, str;
+  int start, want;
+};
+
+TEST(Posjolly, WorkedExamplesAndEdges) {
+  const Row rows[] = {
+      {"first attempts paint past the match", "a?c", "xxabcxadc", 1, 3},
+      {"from START 4", "a?c", "xxabcxadc", 4, 7},
+      {"no ? is POSSTART", "abc", "xxabcabc", 1, 3},
+      {"? in the text: later match first", "?b", "aab?b", 1, 4},
+      {"only ?", "??", "abc", 2, 2},
+      {"? at 1", "?", "abc", 1, 1},
+      {"* is literal", "*", "a*b", 1, 2},
+      {"longer than the text", "a?", "a", 1, 0},
+      {"empty text", "a", "", 1, 0},
+      {"empty SUB", "", "abc", 1, 0},
+      {"START past the end", "?", "abc", 4, 0},
+      {"START 0 searches as 1", "a", "abc", 0, 1},
+      {"START 0 keeps positions", "?c", "abc", 0, 2},
+      {"? matches ? in the text", "a?", "a?", 1, 1},
+      {"case matters", "A?", "xa?", 1, 0},
+      {"255 characters, match at the end", "b?", std::string(253, 'a') + "bc", 1, 254},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(POSJOLLY(bytes(r.sub), bytes(r.str), BYTE(r.start)), r.want);
+    EXPECT_EQ(oracle::POSJOLLY(bytes(r.sub), bytes(r.str), BYTE(r.start)), r.want);
+  }
+}
+
+TEST(PosjollyRL, WorkedExamplesAndEdges) {
+  const Row rows[] = {
+      {"whole text", "a?c", "xxabcxadc", 255, 7},
+      {"first 8", "a?c", "xxabcxadc", 8, 3},
+      {"first 4: none", "a?c", "xxabcxadc", 4, 0},
+      {"only ?", "??", "abc", 2, 1},
+      {"? in the text", "?b", "aab?b", 255, 4},
+      {"? last", "?", "abc", 255, 3},
+      {"? within 2", "?", "abc", 2, 2},
+      {"longer than the part", "x?", "x", 255, 0},
+      {"127 times ab", "ab", repeat("ab", 127), 255, 253},
+      {"empty text", "a", "", 255, 0},
+      {"START 0", "a", "abc", 0, 0},
+      {"no ? is POSRL", "ab", "abcab", 4, 1},
+      {"empty SUB: past the part", "", "abc", 255, 4},
+      {"empty SUB within 2", "", "abc", 2, 3},
+      {"empty SUB, empty text", "", "", 9, 1},
+      {"empty SUB over 255: no position", "", std::string(255, 'a'), 255, 0},
+      {"empty SUB over 254 of 255", "", std::string(255, 'a'), 254, 255},
+      {"no match in 255", "b?", std::string(255, 'a'), 255, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(POSJOLLYRL(bytes(r.sub), bytes(r.str), BYTE(r.start)), r.want);
+    EXPECT_EQ(oracle::POSJOLLYRL(bytes(r.sub), bytes(r.str), BYTE(r.start)), r.want);
+  }
+}
+
+// Without "?" in the pattern both give what their exact counterparts give.
+TEST(Wildcard, PatternWithoutJokerIsTheExactSearch) {
+  std::mt19937 rng(7);
+  for (int i = 0; i < 300; ++i) {
+    std::string s, sub;
+    int n = rng() % 40, m = 1 + rng() % 4;
+    for (int k = 0; k < n; ++k) s.push_back("ab?"[rng() % 3]);
+    for (int k = 0; k < m; ++k) sub.push_back("ab"[rng() % 2]);
+    BYTE start = BYTE(rng() % 45);
+    SCOPED_TRACE(sub + " in " + s + " from " + std::to_string(start));
+    EXPECT_EQ(POSJOLLY(bytes(sub), bytes(s), start), POSSTART(bytes(sub), bytes(s), start));
+    EXPECT_EQ(POSJOLLYRL(bytes(sub), bytes(s), start), POSRL(bytes(sub), bytes(s), start));
+  }
+}
+
+// Every text over {a, b, ?} up to 6 characters, every pattern up to 3, every
+// START: the library and the literal passes agree.
+TEST(Wildcard, AgreesWithThePassesOnEverySmallCase) {
+  auto all = [](int max_len) {
+    std::vector<std::string> out{""};
+    for (size_t i = 0; i < out.size(); ++i)
+      if (int(out[i].size()) < max_len)
+        for (char c : std::string("ab?")) out.push_back(out[i] + c);
+    return out;
+  };
+  const auto texts = all(6), patterns = all(3);
+  for (const std::string& s : texts)
+    for (const std::string& sub : patterns)
+      for (int start = 0; start <= int(s.size()) + 1; ++start) {
+        ShortString a = bytes(sub), b = bytes(s);
+        if (POSJOLLY(a, b, BYTE(start)) != oracle::POSJOLLY(a, b, BYTE(start)) ||
+            POSJOLLYRL(a, b, BYTE(start)) != oracle::POSJOLLYRL(a, b, BYTE(start))) {
+          ADD_FAILURE() << sub << " in " << s << " from " << start << ": " << int(POSJOLLY(a, b, BYTE(start)))
+                        << "/" << int(oracle::POSJOLLY(a, b, BYTE(start))) << " rl "
+                        << int(POSJOLLYRL(a, b, BYTE(start))) << "/" << int(oracle::POSJOLLYRL(a, b, BYTE(start)));
+          return;
+        }
+      }
+}
+
+// Random texts of every length to 255 over small alphabets with "?" on both
+// sides, patterns drawn at random, cut from the text with "?" put in, or made
+// of long runs, as these are where the painted attempts find later matches.
+TEST(Wildcard, AgreesWithThePassesOnRandomStrings) {
+  std::mt19937 rng(20261222);
+  const std::string alphabets[] = {"a?", "ab?", "abc?", "a??", "ab"};
+  int compared = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const std::string& abc = alphabets[rng() % 5];
+    int n = (round % 3 == 0) ? int(rng() % 256) : int(rng() % 40);
+    std::string s;
+    for (int k = 0; k < n; ++k) s.push_back(abc[rng() % abc.size()]);
+    if (rng() % 4 == 0 && n > 0) {  // long runs of one character
+      int from = rng() % n, len = rng() % (n - from + 1);
+      s.replace(from, len, std::string(len, abc[rng() % abc.size()]));
+    }
+    std::string sub;
+    int kind = rng() % 3;
+    int m = (rng() % 3 == 0) ? int(rng() % (n + 3)) : int(rng() % 6);
+    if (kind == 0 || n == 0) {
+      for (int k = 0; k < m; ++k) sub.push_back(abc[rng() % abc.size()]);
+    } else {
+      int from = rng() % n;
+      sub = s.substr(from, m);
+      for (char& c : sub)
+        if (rng() % (kind == 1 ? 3 : 8) == 0) c = '?';
+    }
+    if (sub.size() > 255) sub.resize(255);
+    ShortString a = bytes(sub), b = bytes(s);
+    std::vector<int> starts;
+    if (n <= 40) {
+      for (int st = 0; st <= n + 1; ++st) starts.push_back(st);
+    } else {
+      starts = {0, 1, 2, n, n + 1, 255, int(rng() % (n + 2)), int(rng() % (n + 2))};
+    }
+    for (int st : starts) {
+      if (st > 255) continue;
+      ++compared;
+      int got = POSJOLLY(a, b, BYTE(st)), want = oracle::POSJOLLY(a, b, BYTE(st));
+      int got_rl = POSJOLLYRL(a, b, BYTE(st)), want_rl = oracle::POSJOLLYRL(a, b, BYTE(st));
+      if (got != want || got_rl != want_rl) {
+        ADD_FAILURE() << "\"" << sub << "\" in \"" << s << "\" from " << st << ": POSJOLLY " << got << " want "
+                      << want << ", POSJOLLYRL " << got_rl << " want " << want_rl;
+        return;
+      }
+    }
+  }
+  EXPECT_GT(compared, 10000);
+}
+
+// Random bytes of every kind, every length: no fault, results inside the
+// text and a real wildcard match wherever one is reported.
+TEST(Wildcard, ArbitraryInputStaysInBounds) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 3000; ++round) {
+    std::string s(rng() % 256, '\0'), sub(rng() % (round % 2 ? 256 : 8), '\0');
+    for (char& c : s) c = char(rng() % 4 == 0 ? '?' : rng());
+    for (char& c : sub) c = char(rng() % 2 == 0 ? '?' : rng());
+    BYTE start = BYTE(rng());
+    ShortString a = bytes(sub), b = bytes(s);
+    int got = POSJOLLY(a, b, start), rl = POSJOLLYRL(a, b, start);
+    auto matches_at = [&](int p) {
+      if (p < 1 || p + int(sub.size()) - 1 > int(s.size())) return false;
+      for (size_t k = 0; k < sub.size(); ++k)
+        if (sub[k] != '?' && sub[k] != s[p - 1 + k]) return false;
+      return true;
+    };
+    if (got != 0) {
+      EXPECT_TRUE(matches_at(got) && got >= start) << round;
+    }
+    if (rl != 0 && !sub.empty()) {
+      EXPECT_TRUE(matches_at(rl) && rl + int(sub.size()) - 1 <= start) << round;
+    }
+  }
+}
+
+}  // namespace
