@@ -16,12 +16,13 @@
 ;         entries, zero padding to the paragraph
 ;   0030  load image (below), under 256 bytes
 ;
-; Memory map after DOS loaded us (segment values relative to the PSP)
-;   PSP+00h:0000  program segment prefix, 100h bytes
-;   PSP+10h:0000  CODE: the idle handler, then its saved old vector   -- stays
-;   PSP+10h:....  CODE: start-up code                                  -- stays
-;   PSP+10h+DATA_PARA:0000  DATA: the "$"-ended message                -- stays
-;   PSP+10h+STACK_PARA:0000 STACK: 1 KB, not in the file (min-alloc)   -- freed
+; Memory map after DOS loaded us (segments relative to the PSP; image
+; offsets as this source assembles today, the listing has the exact ones)
+;   PSP+00h:0000  program segment prefix, 100h bytes               -- stays
+;   PSP+10h:0000  CODE  idle_handler (0000), old_idle_vector (000C) -- stays
+;   PSP+10h:0010  CODE  start, the start-up code                    -- stays
+;   PSP+15h:0000  DATA  message, its own paragraph (DATA_PARA)      -- stays
+;   PSP+17h:0000  STACK 1 KB, not in the file (STACK_PARA, min-alloc) -- freed
 ;
 ; Staying resident keeps 20h paragraphs from the PSP: the prefix and the
 ; first 100h bytes of the load image. The handler and the saved vector sit at
@@ -29,9 +30,9 @@
 ; bytes anyway, so nothing the handler touches is given back to DOS.
 ;
 ; The idle handler runs on whatever stack DOS or a program had when 28h was
-; raised and with interrupts off; it needs 2 bytes of that stack for AX plus
-; what the driver itself takes, and keeps no state of its own except the
-; vector it chains to.
+; raised and with interrupts off; it needs 8 bytes of that stack (AX and the
+; INT 33h frame) plus what the driver itself takes, and keeps no state of its
+; own except the vector it chains to.
 
         bits 16
         cpu 8086
@@ -172,6 +173,6 @@ STACK_PARA   equ IMAGE_PARAS                ; right behind the image
 
 ; A failed check makes TIMES negative, which stops the build.
         times -(image_bytes >= 256) db 0    ; load image under 256 bytes
-        times -(resident_handler_end - idle_handler > PSP_BYTES) db 0
+        times -(resident_handler_end - idle_handler > KEEP_PARAGRAPHS * 16 - PSP_BYTES) db 0
                                             ; handler in the kept 100h bytes
         times -(header_bytes != 30h) db 0   ; header is 3 paragraphs
