@@ -1,0 +1,19 @@
+# ZEFO.EXE and the extender (platform/dos): the start-up paths before
+# protected mode on a bare CPU (unicorn), and, once pcemu has its CPU runner,
+# the tool's table and the extender's own probes in pcemu with and without
+# its DPMI host.
+find_library(ZEFO_E2E_UNICORN unicorn REQUIRED)
+set(ZEFO_E2E_SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_zefo_exe_startup.cpp)
+if(TARGET emu_cpu AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/test_zefo_exe.cpp)
+  list(APPEND ZEFO_E2E_SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_zefo_exe.cpp)
+endif()
+add_executable(zefo_exe_e2e_tests ${ZEFO_E2E_SOURCES})
+target_include_directories(zefo_exe_e2e_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(zefo_exe_e2e_tests PRIVATE
+    KUMEL_PCEMU="$<TARGET_FILE:pcemu>"
+    KUMEL_ZEFO_EXE="${CMAKE_BINARY_DIR}/platform/dos/ZEFO.EXE"
+    KUMEL_PROBE_EXE="${CMAKE_BINARY_DIR}/platform/dos/PROBE.EXE"
+    KUMEL_MOUSERES_EXE="${CMAKE_BINARY_DIR}/resident/MOUSERES.EXE")
+target_link_libraries(zefo_exe_e2e_tests PRIVATE gtest_main ${ZEFO_E2E_UNICORN})
+add_dependencies(zefo_exe_e2e_tests zefo_exe probe_exe pcemu)
+gtest_discover_tests(zefo_exe_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
