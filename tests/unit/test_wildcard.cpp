@@ -42,6 +42,8 @@ TEST(Posjolly, WorkedExamplesAndEdges) {
       {"START 0 keeps positions", "?c", "abc", 0, 2},
       {"? matches ? in the text", "a?", "a?", 1, 1},
       {"case matters", "A?", "xa?", 1, 0},
+      {"found beyond the painted places", "?a", "aba?a", 1, 4},
+      {"a later attempt finds a match further on", "?b?", "aaabb?", 1, 4},
       {"255 characters, match at the end", "b?", std::string(253, 'a') + "bc", 1, 254},
   };
   for (const Row& r : rows) {
@@ -120,42 +122,47 @@ TEST(Wildcard, AgreesWithThePassesOnEverySmallCase) {
 }
 
 // Random texts of every length to 255 over small alphabets with "?" on both
-// sides, patterns drawn at random, cut from the text with "?" put in, or made
-// of long runs, as these are where the painted attempts find later matches.
+// sides in every density: patterns drawn at random, repeating, or cut from the
+// text with "?" put in, since these are where the painted attempts find
+// matches further on (at every distance, also past 32 and past the paint).
 TEST(Wildcard, AgreesWithThePassesOnRandomStrings) {
   std::mt19937 rng(20261222);
-  const std::string alphabets[] = {"a?", "ab?", "abc?", "a??", "ab"};
+  auto pick = [&](const std::string& abc, int joker_percent) {
+    return int(rng() % 100) < joker_percent ? '?' : abc[rng() % abc.size()];
+  };
   int compared = 0;
-  for (int round = 0; round < 1500; ++round) {
-    const std::string& abc = alphabets[rng() % 5];
-    int n = (round % 3 == 0) ? int(rng() % 256) : int(rng() % 40);
+  for (int round = 0; round < 2500; ++round) {
+    const std::string abc = rng() % 2 ? "ab" : "a";
+    const int text_jokers = rng() % 100, pattern_jokers = rng() % 100;
+    const int n = rng() % 3 ? int(rng() % 256) : int(rng() % 12);
     std::string s;
-    for (int k = 0; k < n; ++k) s.push_back(abc[rng() % abc.size()]);
-    if (rng() % 4 == 0 && n > 0) {  // long runs of one character
-      int from = rng() % n, len = rng() % (n - from + 1);
-      s.replace(from, len, std::string(len, abc[rng() % abc.size()]));
+    if (rng() % 4 == 0) {
+      std::string unit;
+      for (int k = 1 + rng() % 6; k > 0; --k) unit.push_back(pick(abc, text_jokers));
+      for (int k = 0; k < n; ++k) s.push_back(unit[k % unit.size()]);
+    } else {
+      for (int k = 0; k < n; ++k) s.push_back(pick(abc, text_jokers));
     }
+    const int m = std::min(255, rng() % 3 == 0 ? int(rng() % (n + 2)) : int(rng() % 12));
     std::string sub;
-    int kind = rng() % 3;
-    int m = (rng() % 3 == 0) ? int(rng() % (n + 3)) : int(rng() % 6);
-    if (kind == 0 || n == 0) {
-      for (int k = 0; k < m; ++k) sub.push_back(abc[rng() % abc.size()]);
-    } else {
-      int from = rng() % n;
-      sub = s.substr(from, m);
+    const int kind = rng() % 4;
+    if (kind <= 1 && n > 0) {
+      sub = s.substr(rng() % n, m);
+      while (int(sub.size()) < m) sub.push_back(abc[0]);
       for (char& c : sub)
-        if (rng() % (kind == 1 ? 3 : 8) == 0) c = '?';
-    }
-    if (sub.size() > 255) sub.resize(255);
-    ShortString a = bytes(sub), b = bytes(s);
-    std::vector<int> starts;
-    if (n <= 40) {
-      for (int st = 0; st <= n + 1; ++st) starts.push_back(st);
+        if (int(rng() % 100) < pattern_jokers) c = '?';
+    } else if (kind == 2) {
+      std::string unit;
+      for (int k = 1 + rng() % 5; k > 0; --k) unit.push_back(pick(abc, pattern_jokers));
+      for (int k = 0; k < m; ++k) sub.push_back(unit[k % unit.size()]);
     } else {
-      starts = {0, 1, 2, n, n + 1, 255, int(rng() % (n + 2)), int(rng() % (n + 2))};
+      for (int k = 0; k < m; ++k) sub.push_back(pick(abc, pattern_jokers));
     }
+    ShortString a = bytes(sub), b = bytes(s);
+    std::vector<int> starts = {0, 1, 255, int(rng() % (n + 2)), int(rng() % (n + 2))};
+    if (n < 12)
+      for (int st = 2; st <= n + 1; ++st) starts.push_back(st);
     for (int st : starts) {
-      if (st > 255) continue;
       ++compared;
       int got = POSJOLLY(a, b, BYTE(st)), want = oracle::POSJOLLY(a, b, BYTE(st));
       int got_rl = POSJOLLYRL(a, b, BYTE(st)), want_rl = oracle::POSJOLLYRL(a, b, BYTE(st));
