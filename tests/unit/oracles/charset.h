@@ -30,17 +30,17 @@ inline void EXCHANGESTR(ShortString& S1, ShortString& S2) {
 }
 
 inline ShortString UNION(ShortString S1, ShortString S2) {
-  S1 = SINGLE(S1);
-  S2 = SINGLE(S2);
+  S1 = oracle::SINGLE(S1);
+  S2 = oracle::SINGLE(S2);
   if (S1.length() + S2.length() >= 256) return ShortString();
-  return SINGLE(kumel32::concat(S1, S2));
+  return oracle::SINGLE(kumel32::concat(S1, S2));
 }
 
 inline ShortString INTERSECTION(ShortString S1, ShortString S2) {
   ShortString S3;
-  S1 = SINGLE(S1);
-  S2 = SINGLE(S2);
-  if (S1.length() > S2.length()) EXCHANGESTR(S1, S2);
+  S1 = oracle::SINGLE(S1);
+  S2 = oracle::SINGLE(S2);
+  if (S1.length() > S2.length()) oracle::EXCHANGESTR(S1, S2);
   for (int i = 1; i <= S1.length(); ++i)
     if (kumel32::pos_of(S1[i], S2) != 0) S3 = kumel32::concat(S3, kumel32::copy_range(S1, i, 1));
   return S3;

@@ -14,17 +14,17 @@ using kumel32::LONGINT;
 inline ShortString DIM_PUNTO(LONGINT NUM) {
   bool NEGATIVO = NUM < 0;
   // The digits of the absolute value: the decimal form without its sign.
-  ShortString digits = INTTOSTR(NUM);
+  ShortString digits = oracle::INTTOSTR(NUM);
   if (NEGATIVO) kumel32::delete_range(digits, 1, 1);
-  kumel32::BasicShortString<30> NUMERO = digits;
-  kumel32::BasicShortString<30> NUMERO1;
+  ShortString NUMERO = digits;  // at most 10 digits of the 30 it may hold
+  ShortString NUMERO1;
   int POS = 0;
   for (int i = NUMERO.length(); i >= 1; --i) {
     ++POS;
     NUMERO1.push_back(NUMERO[i]);
     if (POS % 3 == 0 && POS != NUMERO.length()) NUMERO1.push_back('.');
   }
-  ShortString reversed = FREVERSE(NUMERO1);
+  ShortString reversed = oracle::FREVERSE(NUMERO1);
   return NEGATIVO ? kumel32::concat("-", reversed) : reversed;
 }
 

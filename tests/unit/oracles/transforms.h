@@ -42,7 +42,7 @@ inline void EXCHANGECHAR(uint8_t& A, uint8_t& B) {
 
 inline void REVERSE(ShortString& STR) {
   int L = STR.length();
-  for (int I = 1; I <= L / 2; ++I) EXCHANGECHAR(STR.at(I), STR.at(L - I + 1));
+  for (int I = 1; I <= L / 2; ++I) oracle::EXCHANGECHAR(STR.at(I), STR.at(L - I + 1));
 }
 
 inline ShortString COPYRL(ShortString STR, INTEGER START, INTEGER COUNT) {
