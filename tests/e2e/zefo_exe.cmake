@@ -3,7 +3,8 @@
 # the tool's table and the extender's own probes in pcemu with and without
 # its DPMI host.
 find_library(ZEFO_E2E_UNICORN unicorn REQUIRED)
-set(ZEFO_E2E_SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_zefo_exe_startup.cpp)
+set(ZEFO_E2E_SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_zefo_exe_file.cpp
+                      ${CMAKE_CURRENT_LIST_DIR}/test_zefo_exe_startup.cpp)
 if(TARGET emu_cpu AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/test_zefo_exe.cpp)
   list(APPEND ZEFO_E2E_SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_zefo_exe.cpp)
 endif()
@@ -13,7 +14,9 @@ target_compile_definitions(zefo_exe_e2e_tests PRIVATE
     KUMEL_PCEMU="$<TARGET_FILE:pcemu>"
     KUMEL_ZEFO_EXE="${CMAKE_BINARY_DIR}/platform/dos/ZEFO.EXE"
     KUMEL_PROBE_EXE="${CMAKE_BINARY_DIR}/platform/dos/PROBE.EXE"
-    KUMEL_MOUSERES_EXE="${CMAKE_BINARY_DIR}/resident/MOUSERES.EXE")
-target_link_libraries(zefo_exe_e2e_tests PRIVATE gtest_main ${ZEFO_E2E_UNICORN})
-add_dependencies(zefo_exe_e2e_tests zefo_exe probe_exe pcemu)
+    KUMEL_MOUSERES_EXE="${CMAKE_BINARY_DIR}/resident/MOUSERES.EXE"
+    KUMEL_IDLECHK_COM="${CMAKE_BINARY_DIR}/tests/dosbox/IDLECHK.COM")
+# emu_pc for its code page 437 table: pcemu reports the screen as UTF-8.
+target_link_libraries(zefo_exe_e2e_tests PRIVATE gtest_main emu_pc ${ZEFO_E2E_UNICORN})
+add_dependencies(zefo_exe_e2e_tests zefo_exe probe_exe pcemu mouseres_exe dosbox_helpers)
 gtest_discover_tests(zefo_exe_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

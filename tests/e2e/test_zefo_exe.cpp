@@ -1,0 +1,243 @@
+// ZEFO.EXE in pcemu: the real binary on the CPU runner, both ways the
+// extender starts (through pcemu's DPMI host, and on its own raw switch with
+// --no-dpmi), held to the tool's table (tests/common/zefo_cases.h) unchanged,
+// the same table the host build and the DOSBox runs are held to.
+//
+// Every row is its own pcemu run (a fresh machine: blank screen, cursor at
+// 1,1), run a few at a time.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "emu/pc/report.h"
+#include "tests/common/zefo_cases.h"
+#include "tests/dosbox/support.h"
+
+namespace {
+
+using dos_test::Json;
+
+const std::string kZefo = KUMEL_ZEFO_EXE;
+const std::string kProbe = KUMEL_PROBE_EXE;
+
+struct Mode {
+  const char* name;
+  std::vector<std::string> flags;
+};
+const std::vector<Mode> kModes = {{"DPMI host", {}}, {"raw path", {"--no-dpmi"}}};
+
+struct PcRun {
+  int status = -1;
+  std::string raw;
+  Json report;
+};
+
+PcRun pcemu(const std::vector<std::string>& flags, const std::vector<std::string>& steps) {
+  std::vector<std::string> argv{KUMEL_PCEMU, "--json"};
+  argv.insert(argv.end(), flags.begin(), flags.end());
+  for (const std::string& step : steps) {
+    argv.push_back("-c");
+    argv.push_back(step);
+  }
+  dos_test::ProcessResult p = dos_test::run_process(argv);
+  PcRun r;
+  r.status = p.status;
+  r.raw = p.out;
+  if (p.status == 0) r.report = dos_test::parse_json(p.out);
+  return r;
+}
+
+// pcemu shows the screen as UTF-8; the table holds code page 437.
+std::string cp437_of(const std::string& utf8) {
+  static const std::map<std::string, char> back = [] {
+    std::map<std::string, char> m;
+    for (int c = 255; c >= 0; --c) m[emu::cp437_to_utf8(uint8_t(c))] = char(c);
+    m[" "] = ' ';
+    return m;
+  }();
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char lead = uint8_t(utf8[i]);
+    size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    auto it = back.find(utf8.substr(i, n));
+    out += it == back.end() ? '?' : it->second;
+    i += n;
+  }
+  return out;
+}
+
+std::vector<std::string> screen_of(const Json& report) {
+  std::vector<std::string> rows;
+  for (const std::string& row : dos_test::screen_rows(report)) rows.push_back(cp437_of(row));
+  return rows;
+}
+
+std::vector<zefo_cases::Request> requests_after_reset(const Json& report) {
+  std::vector<zefo_cases::Request> out;
+  const Json& calls = report["mouse"]["calls"];
+  for (size_t i = 1; i < calls.size(); ++i)
+    out.push_back({uint16_t(calls[i]["ax"].as_int()), uint16_t(calls[i]["bx"].as_int()),
+                   uint16_t(calls[i]["cx"].as_int()), uint16_t(calls[i]["dx"].as_int())});
+  return out;
+}
+
+// The screen as the program left it, with the mouse's text cursor lifted
+// off: a shown cursor puts the character of the text cursor mask in one
+// cell, where the table has the cell's own character.
+void expect_screen(const Json& report, const std::vector<std::string>& want_rows) {
+  std::vector<std::string> screen = screen_of(report);
+  ASSERT_EQ(screen.size(), 25u);
+  std::vector<std::string> want = want_rows;
+  want.resize(25);
+  bool shown = report["mouse"]["present"].boolean && report["mouse"]["visible"].boolean;
+  char cursor_char = char(report["mouse"]["cursor_mask"].as_int() & 0xFF);
+  int lifted = 0;
+  for (size_t r = 0; r < 25; ++r) {
+    std::string got = screen[r], expected = want[r];
+    size_t width = std::max(got.size(), expected.size());
+    got.resize(width, ' ');
+    expected.resize(width, ' ');
+    for (size_t c = 0; c < width; ++c)
+      if (got[c] != expected[c] && shown && got[c] == cursor_char && lifted == 0) {
+        got[c] = expected[c];
+        ++lifted;
+      }
+    EXPECT_EQ(got, expected) << "row " << r + 1;
+  }
+}
+
+TEST(ZefoExeInPcemu, CommandLineTable) {
+  const std::vector<zefo_cases::Case> table = zefo_cases::cases();
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    // Four runs at a time: each is a process of its own.
+    std::vector<PcRun> runs(table.size());
+    for (size_t first = 0; first < table.size(); first += 4) {
+      std::vector<std::future<PcRun>> batch;
+      for (size_t i = first; i < table.size() && i < first + 4; ++i)
+        batch.push_back(std::async(std::launch::async, [&, i] {
+          return pcemu(mode.flags, {kZefo + (table[i].tail.empty() ? "" : " " + table[i].tail)});
+        }));
+      for (size_t k = 0; k < batch.size(); ++k) runs[first + k] = batch[k].get();
+    }
+    for (size_t i = 0; i < table.size(); ++i) {
+      const zefo_cases::Case& c = table[i];
+      const PcRun& r = runs[i];
+      SCOPED_TRACE(std::string(c.name) + ": [" + c.tail + "]");
+      ASSERT_EQ(r.status, 0) << r.raw;
+      ASSERT_FALSE(r.report.has("aborted")) << r.raw;
+      EXPECT_EQ(r.report["exit_code"].as_int(), c.exit_code);
+      EXPECT_EQ(r.report["runs"][0]["resident_bytes"].as_int(), 0);
+      const Json& calls = r.report["mouse"]["calls"];
+      ASSERT_GE(calls.size(), 1u);
+      EXPECT_EQ(calls[0]["ax"].as_int(), 0) << "the reset comes first";
+      EXPECT_EQ(requests_after_reset(r.report), c.requests);
+      expect_screen(r.report, c.screen);
+      EXPECT_EQ(r.report["cursor"]["col"].as_int(), 1);
+      EXPECT_EQ(r.report["cursor"]["row"].as_int(), int(c.screen.size()) + 1);
+    }
+  }
+}
+
+TEST(ZefoExeInPcemu, NoDriverStopsBeforeTheArguments) {
+  for (const Mode& mode : kModes) {
+    for (const char* tail : {"/?", "on", "", "/x"}) {
+      SCOPED_TRACE(std::string(mode.name) + ": [" + tail + "]");
+      std::vector<std::string> flags = mode.flags;
+      flags.push_back("--no-mouse");
+      PcRun r = pcemu(flags, {kZefo + (*tail ? std::string(" ") + tail : "")});
+      ASSERT_EQ(r.status, 0) << r.raw;
+      EXPECT_EQ(r.report["exit_code"].as_int(), 1);
+      expect_screen(r.report, {"Gestore del mouse assente"});
+      EXPECT_EQ(r.report["mouse"]["calls"].size(), 0u);
+    }
+  }
+}
+
+// MOUSERES keeps the cursor at the prompt whatever ZEFO did to it.
+TEST(ZefoExeInPcemu, MouseresShowsTheCursorAgainAfterZefoOff) {
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    PcRun r = pcemu(mode.flags, {KUMEL_MOUSERES_EXE, kZefo + " off", "idle 1"});
+    ASSERT_EQ(r.status, 0) << r.raw;
+    ASSERT_FALSE(r.report.has("aborted")) << r.raw;
+    ASSERT_EQ(r.report["runs"].size(), 3u);
+    EXPECT_EQ(r.report["runs"][1]["exit_code"].as_int(), 0);
+    bool hidden_by_zefo = false, shown_at_idle = false;
+    for (const Json& call : r.report["mouse"]["calls"].array) {
+      hidden_by_zefo |= call["step"].as_int() == 1 && call["ax"].as_int() == 2;
+      shown_at_idle |= call["step"].as_int() == 2 && call["ax"].as_int() == 1;
+    }
+    EXPECT_TRUE(hidden_by_zefo);
+    EXPECT_TRUE(shown_at_idle);
+    EXPECT_TRUE(r.report["mouse"]["visible"].boolean);
+  }
+}
+
+// What the extender leaves behind: the same free memory as before the run
+// (IDLECHK reports the largest free block), also after an error exit and,
+// on the raw path, after a CPU exception.
+TEST(ZefoExeInPcemu, ExitGivesBackAllMemory) {
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    std::vector<std::string> steps = {KUMEL_IDLECHK_COM, kZefo + " on/a219 /o4", KUMEL_IDLECHK_COM,
+                                      kZefo + " /x", KUMEL_IDLECHK_COM};
+    if (mode.flags.size() == 1) {  // the raw path reports exceptions itself
+      steps.push_back(kProbe + " GP");
+      steps.push_back(KUMEL_IDLECHK_COM);
+    }
+    PcRun r = pcemu(mode.flags, steps);
+    ASSERT_EQ(r.status, 0) << r.raw;
+    ASSERT_FALSE(r.report.has("aborted")) << r.raw;
+    std::vector<dos_test::IdleCheck> checks = dos_test::idle_checks(dos_test::screen_rows(r.report));
+    ASSERT_EQ(checks.size(), steps.size() / 2 + 1) << r.raw;
+    for (size_t k = 1; k < checks.size(); ++k) EXPECT_EQ(checks[k].at("free"), checks[0].at("free")) << k;
+  }
+}
+
+// The extender's own paths, through PROBE.EXE (built with the same stub).
+TEST(ZefoExeInPcemu, ProbeModeAndTransferBuffer) {
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    PcRun r = pcemu(mode.flags, {kProbe + " MODE", kProbe + " BUFFER", kProbe + " EXIT 7"});
+    ASSERT_EQ(r.status, 0) << r.raw;
+    ASSERT_FALSE(r.report.has("aborted")) << r.raw;
+    std::vector<std::string> screen = screen_of(r.report);
+    EXPECT_EQ(screen[0], mode.flags.empty() ? "DPMI" : "RAW");
+    EXPECT_EQ(screen[1], "BUFFER OK 80") << "INT 21h AH=09h read the transfer buffer; the BIOS data area read back";
+    EXPECT_EQ(r.report["runs"][2]["exit_code"].as_int(), 7);
+  }
+}
+
+// On the raw path our IDT reports a CPU exception with the faulting EIP and
+// ends with exit code 255, and the machine goes on; under the DPMI host the
+// host deals with it (pcemu's ends the run with its report).
+TEST(ZefoExeInPcemu, CpuExceptions) {
+  const std::vector<std::pair<std::string, int>> faults = {{"DIV0", 0}, {"UD", 6}, {"GP", 13}};
+  std::vector<std::string> steps;
+  for (const auto& f : faults) steps.push_back(kProbe + " " + f.first);
+  steps.push_back(kProbe + " EXIT 0");
+  PcRun raw = pcemu({"--no-dpmi"}, steps);
+  ASSERT_EQ(raw.status, 0) << raw.raw;
+  ASSERT_FALSE(raw.report.has("aborted")) << raw.raw;
+  std::vector<std::string> screen = screen_of(raw.report);
+  for (size_t k = 0; k < faults.size(); ++k) {
+    SCOPED_TRACE(faults[k].first);
+    const std::string& announced = screen[2 * k];
+    ASSERT_EQ(announced.substr(0, 4), "EIP=") << announced;
+    EXPECT_EQ(screen[2 * k + 1], "Eccezione " + std::to_string(faults[k].second) + " a " + announced);
+    EXPECT_EQ(raw.report["runs"][k]["exit_code"].as_int(), 255);
+  }
+  EXPECT_EQ(raw.report["runs"][3]["exit_code"].as_int(), 0) << "the machine went on";
+
+  for (const auto& f : faults) {
+    SCOPED_TRACE("DPMI host: " + f.first);
+    PcRun dpmi = pcemu({}, {kProbe + " " + f.first});
+    ASSERT_EQ(dpmi.status, 3) << "a run the host ended is reported as aborted\n" << dpmi.raw;
+  }
+}
+
+}  // namespace
