@@ -83,21 +83,23 @@ void find_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, u
       else
         mask[c] |= 1u << k;
     }
-    const uint32_t full = 1u << (len - 1);
-    uint32_t piece[8] = {};
-    uint32_t state = 0;
-    // The piece of a start t begins at base + t; only those t < starts count.
+    // The piece of a start t begins at base + t and ends at base + t + len
+    // - 1; only those t < starts count. The state never has bits from len on,
+    // so its bit len - 1 is the match, gathered 32 starts to a word.
     const uint8_t* p = text + base;
-    const unsigned steps = starts + len - 1;
-    for (unsigned q = 0; q < steps; ++q) {
-      state = ((state << 1) | 1u) & (mask[p[q]] | any_char);
-      if (state & full) {
-        unsigned t = q + 1 - len;
-        piece[t >> 5] |= 1u << (t & 31);
-      }
-    }
+    uint32_t state = 0;
+    for (unsigned q = 0; q + 1 < len; ++q) state = ((state << 1) | 1u) & (mask[p[q]] | any_char);
+    p += len - 1;
     uint32_t alive = 0;
-    for (unsigned i = 0; i < 8; ++i) alive |= (out.word[i] &= piece[i]);
+    for (unsigned t0 = 0; t0 < starts; t0 += 32) {
+      const unsigned count = starts - t0 < 32 ? starts - t0 : 32;
+      uint32_t piece = 0;
+      for (unsigned k = 0; k < count; ++k) {
+        state = ((state << 1) | 1u) & (mask[p[t0 + k]] | any_char);
+        piece |= (state >> (len - 1)) << k;
+      }
+      alive |= (out.word[t0 >> 5] &= piece);
+    }
     for (unsigned k = 0; k < len; ++k) mask[pattern[base + k]] = 0;
     if (alive == 0) return;
   }

@@ -11,9 +11,10 @@ constexpr uint8_t kJoker = '?';
 // Bits x .. x + 31 of a bit string kept in words (bit i in word i / 32); the
 // caller leaves a zero word after the last one it reads.
 inline uint32_t bits_at(const uint32_t* w, unsigned x) {
-  unsigned i = x >> 5;
-  uint64_t pair = (static_cast<uint64_t>(w[i + 1]) << 32) | w[i];
-  return static_cast<uint32_t>(pair >> (x & 31));
+  const unsigned i = x >> 5, r = x & 31;
+  // Two 32-bit shifts where one of 32 would be needed for r = 0; an i386
+  // has no cheap 64-bit shift.
+  return (w[i] >> r) | ((w[i + 1] << (31 - r)) << 1);
 }
 
 inline unsigned top_bit(uint32_t x) { return 31 - static_cast<unsigned>(__builtin_clz(x)); }
@@ -132,20 +133,24 @@ class JollySearch {
   }
 
   // shift_ok for every d below m that a start can use (d <= n - m): at most
-  // 128 bits, made the first time a start needs them.
+  // 128 bits, made the first time a start needs them. Each literal place i
+  // rules out, 32 at a time, the d that move it onto a "?" place.
   void prepare_shift_ok() {
     if (shift_ok_ready_) return;
     shift_ok_ready_ = true;
     const unsigned limit = m_ < n_ - m_ + 1 ? m_ : n_ - m_ + 1;
-    for (unsigned d = 1; d < limit; ++d) {
-      uint32_t clash = 0;
-      for (unsigned w = 0; w < words_; ++w) {
-        uint32_t literal = ~joker_[w];
-        if (w == words_ - 1 && (m_ & 31) != 0) literal &= (1u << (m_ & 31)) - 1;
-        clash |= literal & bits_at(joker_, w * 32 + d);
-      }
-      if (clash == 0) shift_ok_[d >> 5] |= 1u << (d & 31);
+    uint32_t clash[4] = {};
+    for (unsigned i = 0; i < m_; ++i) {
+      if ((joker_[i >> 5] >> (i & 31)) & 1u) continue;
+      // Only i + d below m can land on a "?" place.
+      const unsigned reach = m_ - i < limit ? m_ - i : limit;
+      for (unsigned k = 0; k * 32 < reach; ++k) clash[k] |= bits_at(joker_, i + k * 32);
     }
+    for (unsigned k = 0; k * 32 < limit; ++k) {
+      const unsigned left = limit - k * 32;
+      shift_ok_[k] = ~clash[k] & (left >= 32 ? 0xFFFFFFFFu : (1u << left) - 1);
+    }
+    shift_ok_[0] &= ~1u;  // d = 0 is the plain match, never asked for
   }
 
   const unsigned m_, n_;
