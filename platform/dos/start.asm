@@ -11,7 +11,7 @@
         bits 32
         cpu 386
 
-IMAGE_STACK_SIZE equ 8192               ; ZEFO needs under 2 KB; room for the library's deeper callers
+IMAGE_STACK_SIZE equ 8192               ; ZEFO needs about 3 KB; room for the library's deeper callers
 
         extern image_main               ; seam.cpp: start-up, main routine, exit
         extern __bss_start, __bss_size  ; link.ld

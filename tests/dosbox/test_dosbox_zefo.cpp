@@ -57,7 +57,9 @@ TEST(ZefoExeInDosbox, CommandLinesAgreeWithTheTable) {
       {"fixed apply order", false},
       {"options in one argument", true},
   };
-  std::vector<dos_test::DosStep> steps;
+  // IDLECHK first and last: the largest free block is the same after all
+  // the runs, so nothing stayed behind.
+  std::vector<dos_test::DosStep> steps = {{KUMEL_IDLECHK_COM, ""}};
   for (size_t i = 0; i < rows.size(); ++i) {
     std::string n = std::to_string(i);
     steps.push_back({"", "cls"});
@@ -65,15 +67,21 @@ TEST(ZefoExeInDosbox, CommandLinesAgreeWithTheTable) {
     steps.push_back({KUMEL_SCRDUMP_COM, "C:\\S" + n + ".TXT"});
     steps.push_back({KUMEL_SCRDUMP_COM, "/r C:\\R" + n + ".BIN"});
   }
+  steps.push_back({KUMEL_IDLECHK_COM, ""});
   dos_test::DosboxSession box = dos_test::run_in_dosbox("zefo_table", steps);
   ASSERT_EQ(box.status, 0) << "DOSBox did not end normally (124: it hung)\n" << box.log;
+  std::vector<dos_test::IdleCheck> before = dos_test::idle_checks(dos_test::split_lines(box.outputs.front()));
+  std::vector<dos_test::IdleCheck> after = dos_test::idle_checks(dos_test::split_lines(box.outputs.back()));
+  ASSERT_EQ(before.size(), 1u) << box.outputs.front();
+  ASSERT_EQ(after.size(), 1u) << box.outputs.back();
+  EXPECT_EQ(after[0].at("free"), before[0].at("free")) << "memory given back";
 
   for (size_t i = 0; i < rows.size(); ++i) {
     const zefo_cases::Case& c = table_row(rows[i].name);
     SCOPED_TRACE(std::string(c.name) + ": [" + c.tail + "]");
     std::string n = std::to_string(i);
-    EXPECT_EQ(box.exit_codes[4 * i + 1], c.exit_code);
-    EXPECT_EQ(box.outputs[4 * i + 1], "") << "the text goes to the screen, not to standard output";
+    EXPECT_EQ(box.exit_codes[4 * i + 2], c.exit_code);
+    EXPECT_EQ(box.outputs[4 * i + 2], "") << "the text goes to the screen, not to standard output";
     EXPECT_EQ(dump_rows(dos_test::read_file(box.scratch + "/S" + n + ".TXT")), padded(c.screen));
     // Every cell keeps the colours of the cell under the cursor at start-up
     // but the one under a shown mouse cursor: DOSBox's driver draws it there
