@@ -34,10 +34,12 @@ REAL SIGN(REAL R) {
 
 REAL FACT(INTEGER N) {
   if (N < 0 || N > 33) return -1.0;
-  REAL product = 1.0;
-  // Each factor has at most 6 bits, so the extended product is exact and
-  // rounding it once gives the product a REAL multiplication gives.
-  for (INTEGER i = 2; i <= N; ++i) product = stored(static_cast<long double>(product) * i);
+  // Each product is rounded to a REAL: the store does it on x87 code, which
+  // could otherwise carry an extended product into the next step. A factor
+  // has at most 6 bits, so the extended product itself is exact and rounding
+  // it once gives the REAL product.
+  volatile REAL product = 1.0;
+  for (INTEGER i = 2; i <= N; ++i) product = product * i;
   return product;
 }
 

@@ -12,9 +12,10 @@ char pchar_buffer[256];
 }  // namespace
 
 ShortString NOSPACER(ShortString STR) {
-  unsigned n = STR.length();
-  while (n > 0 && is_blank(STR.data()[n - 1])) --n;
-  STR.set_length(n);
+  const uint8_t* begin = STR.data();
+  const uint8_t* end = begin + STR.length();
+  while (end != begin && is_blank(end[-1])) --end;
+  STR.set_length(static_cast<unsigned>(end - begin));
   return STR;
 }
 

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Measures the string, search, wildcard, character-set and numeric routines
+# on their worst-case inputs and prints the README's table (Markdown):
+#   - time per call of the library and of the literal transcription, and
+#     their ratio (Google Benchmark, x86-64 build, this machine);
+#   - executed instructions per library call in the i386 build (-m32, x87,
+#     -O2) and with the DOS image's flags (-Os -march=i386 -ffreestanding),
+#     counted by callgrind.
+# Checks the budgets: no routine above 100,000 instructions per call,
+# POSJOLLY and POSJOLLYRL at least 20 times faster than their transcription.
+# Exit code 1 when a budget is missed.
+#   bench/measure.sh [--quick]     (--quick: shorter benchmark runs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+min_time=0.2
+[[ "${1:-}" == "--quick" ]] && min_time=0.02
+
+build=build/x64
+[[ -f "$build/CMakeCache.txt" ]] || scripts/bootstrap.sh x64
+cmake --build "$build" -j4 --target kumel32_bench kumel32_icount_i386 kumel32_icount_dos >&2
+command -v valgrind >/dev/null || { echo "valgrind is needed (apt-get install valgrind)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Time per call, in nanoseconds: name,ns
+"$build/bench/kumel32_bench" --benchmark_min_time="$min_time" --benchmark_format=csv 2>/dev/null |
+  awk -F, 'NR > 1 && $1 != "" {
+      gsub(/"/, "", $1); t = $3;
+      if ($5 ~ /us/) t *= 1000; else if ($5 ~ /ms/) t *= 1000000; else if ($5 ~ /^s/) t *= 1000000000;
+      print $1 "," t }' >"$work/times"
+
+# Instructions per call: name,i386,dos
+calls=10
+while IFS=$'\t' read -r name input role; do
+  counts=()
+  for flavour in i386 dos; do
+    out="$work/cg.$flavour"
+    valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out" \
+      "$build/bench/kumel32_icount_$flavour" "$name" "$calls" >/dev/null 2>&1
+    total=$(awk '/^totals:/ { print $2 }' "$out")
+    counts+=($(( total / calls )))
+  done
+  printf '%s,%s,%s,%s\t%s\n' "$name" "${counts[0]}" "${counts[1]}" "$role" "$input"
+done < <("$build/bench/kumel32_icount_i386" --list) >"$work/counts"
+
+awk -F'\t' -v times="$work/times" '
+  BEGIN {
+    while ((getline line < times) > 0) { split(line, f, ","); t[f[1]] = f[2] }
+    print "| routine | worst case (255 characters) | library ns/call | literal ns/call | ratio | i386 instructions/call | DOS flags instructions/call |"
+    print "|---|---|---:|---:|---:|---:|---:|"
+    bad = 0
+  }
+  {
+    split($1, f, ","); name = f[1]; i386 = f[2]; dos = f[3]; role = f[4]; input = $2
+    lib = t[name "/library"]; lit = t[name "/literal"]
+    ratio = (lit != "" && lib > 0) ? sprintf("%.1f", lit / lib) : "same code"
+    if (role == "library-worst") { input = input " (heaviest found for the library)"; if (lit != "") ratio = ratio " (not a worst case of the literal)" }
+    litcol = (lit != "") ? sprintf("%.0f", lit) : "-"
+    printf "| %s | %s | %.1f | %s | %s | %d | %d |\n", name, input, lib, litcol, ratio, i386, dos
+    if (i386 > 100000 || dos > 100000) { bad = 1; print "over 100,000 instructions: " name > "/dev/stderr" }
+    if (name ~ /^POSJOLLY/ && role == "literal-worst" && lit / lib < 20) { bad = 1; print "less than 20 times faster: " name > "/dev/stderr" }
+  }
+  END { exit bad }' "$work/counts"
