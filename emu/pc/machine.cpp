@@ -65,6 +65,8 @@ void Machine::interrupt(uint8_t vector, Regs& r) {
     case 0x10: int10_video(r); return;
     case 0x16: int16_keyboard(r); return;
     case 0x21: int21_dos(r); return;
+    case 0x20: program_end = ProgramEnd{0, false, 0}; return;
+    case 0x27: program_end = ProgramEnd{0, true, uint16_t((r.dx() + 15u) / 16u)}; return;
     case 0x33: int33_mouse(r); return;
     case 0x28: return;                         // DOS idle: nothing to do
     case 0x1C: case 0x08: return;              // timer tick hooks

@@ -43,6 +43,8 @@ struct Regs {
   void set_bx(uint16_t v) { set16(ebx, v); }
   void set_cx(uint16_t v) { set16(ecx, v); }
   void set_dx(uint16_t v) { set16(edx, v); }
+  void set_si(uint16_t v) { set16(esi, v); }
+  void set_di(uint16_t v) { set16(edi, v); }
   void set_al(uint8_t v) { set_lo(eax, v); }
   void set_ah(uint8_t v) { set_hi(eax, v); }
   void set_bl(uint8_t v) { set_lo(ebx, v); }
@@ -76,6 +78,27 @@ constexpr uint16_t kRomIretOffset = 0x0FF0;     // a lone IRET (empty vectors)
 constexpr uint8_t kServiceVector = 0xFE;        // ROM stubs are INT FEh, v, IRET
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
+
+// Conventional memory as DOS lays it out for programs run by the CPU runner.
+// Below the arena: the vectors, the BIOS data, the prompt's stack and prefix,
+// and the prefix and transfer buffer of host builds (platform/host), which
+// therefore never collide with a memory control block.
+constexpr uint16_t kArenaStart = 0x1000;        // first memory control block
+constexpr uint16_t kArenaEnd = 0xA000;          // 640 KB
+constexpr uint16_t kShellPsp = 0x0F00;          // the prompt's own prefix
+constexpr uint16_t kPromptStackSegment = 0x0060;
+constexpr uint16_t kPromptStackTop = 0x0800;    // 0060:0800, 1.5 KB
+
+// DOS error codes, as INT 21h returns them in AX with CF set.
+namespace dos_error {
+constexpr uint16_t kInvalidFunction = 1;
+constexpr uint16_t kFileNotFound = 2;
+constexpr uint16_t kInvalidHandle = 6;
+constexpr uint16_t kArenaTrashed = 7;           // memory control blocks destroyed
+constexpr uint16_t kInsufficientMemory = 8;
+constexpr uint16_t kInvalidBlock = 9;           // not the segment of a block
+constexpr uint16_t kBadFormat = 11;
+}  // namespace dos_error
 
 // BIOS data area offsets (from 0:400h).
 namespace bda {
@@ -163,11 +186,32 @@ struct ProgramEnd {
   uint16_t resident_paragraphs = 0;
 };
 
+// One block of the DOS memory arena: the segment of its data (one paragraph
+// above its control block), its size, its owner's prefix (0 = free) and, for
+// a program's own block, the program's name.
+struct MemoryBlock {
+  uint16_t segment;
+  uint16_t paragraphs;
+  uint16_t owner;
+  std::string name;
+};
+
+// A program DOS has loaded (EXEC, load and go), ready for its first
+// instruction, or the DOS error that refused it (error != 0).
+struct LoadedProgram {
+  uint16_t error = 0;
+  uint16_t psp = 0, environment = 0;
+  uint16_t cs = 0, ip = 0, ss = 0, sp = 0;
+};
+
 class Machine {
  public:
   explicit Machine(MachineOptions options = {});
 
   // Serves software interrupt `vector` in C++ with the registers given.
+  // INT 20h, 27h and INT 21h 00h/31h/4Ch only record program_end: what DOS
+  // does next (memory, vectors) is end_program()'s, called by whoever runs the
+  // program once it has stopped it.
   void interrupt(uint8_t vector, Regs& r);
 
   // True when the vector still points at this machine's own ROM stub.
@@ -190,6 +234,65 @@ class Machine {
   void mouse_press(int button);
   void mouse_release(int button);
 
+  // --- DOS memory arena (dos_memory.cpp), MS-DOS's memory control blocks:
+  // a chain of 'M' blocks ended by a 'Z' block, each a paragraph of header
+  // (signature, owner prefix, size in paragraphs, name) before its data.
+  // Allocation is first fit; free neighbours are merged when a walk meets
+  // them, as DOS does. Until init_dos_memory() there is no arena and every
+  // request answers kArenaTrashed.
+
+  // Lays out one free block from `first` (its control block) up to `end`.
+  void init_dos_memory(uint16_t first = kArenaStart, uint16_t end = kArenaEnd);
+  // Each returns 0 or a DOS error code. allocate: `*segment` = the new
+  // block's data segment; on kInsufficientMemory `*largest` = the largest
+  // block that could be had. free: the segment must be one the arena gave
+  // out (kInvalidBlock otherwise). resize: grows into the free blocks that
+  // follow or shrinks, leaving a free block behind; on failure the block is
+  // unchanged and `*largest` is the most it could grow to.
+  uint16_t dos_allocate(uint16_t paragraphs, uint16_t owner, uint16_t* segment, uint16_t* largest);
+  uint16_t dos_free(uint16_t segment);
+  uint16_t dos_resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest);
+  // Frees every block `owner` holds.
+  void dos_free_owned(uint16_t owner);
+  uint16_t dos_largest_free();
+  // The arena from its first block (empty with no arena or a broken chain).
+  std::vector<MemoryBlock> dos_memory_blocks() const;
+
+  // --- Processes (dos_process.cpp).
+
+  // Loads an MZ or COM file as EXEC does: an environment block (the
+  // variables in `environment`, then the program's DOS path), the program's
+  // block (COM: the largest free block; MZ: what the header asks, within the
+  // largest free block), the prefix with `tail` at 80h (cut at 126
+  // characters), the image and its relocations. Makes the program the
+  // running one (current_psp, DTA at PSP:80h). The file's first two bytes,
+  // not its name, tell MZ from COM. Errors: kInsufficientMemory, kBadFormat
+  // (an MZ header that does not fit its file); nothing stays allocated then.
+  LoadedProgram load_program(const std::vector<uint8_t>& file, const std::string& dos_path,
+                             const std::string& tail);
+  // What DOS does when the running program ends as program_end says: an
+  // ending program loses every block it owns; a resident one keeps its
+  // prefix block cut to the paragraphs it asked for (at least 6, the prefix
+  // DOS needs) and its other blocks. The vectors 22h-24h come back from the
+  // prefix, the parent becomes the running program, program_end is cleared.
+  // Returns the bytes kept resident. Without program_end, does nothing.
+  uint32_t end_program();
+
+  std::vector<std::string> environment{"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
+  uint16_t last_exit = 0;                  // INT 21h 4Dh: AH = how, AL = code
+
+  // --- Character input (dos_console.cpp): INT 21h 01h, 07h, 08h, 0Ah and
+  // 0Ch with one of those in AL wait for keystrokes. DOS raises INT 28h while
+  // it waits; here the scripted keys arrive one at a time, after one idle
+  // interrupt each, so whoever has a CPU raises INT 28h before every step.
+
+  // True when INT 21h with these registers waits for keystrokes.
+  static bool waits_for_key(const Regs& r);
+  // Takes one keystroke for the waiting function in `r` (RunAborted when the
+  // script has none left). True when the function is complete, with its
+  // results in `r` and memory; false when it waits for another keystroke.
+  bool console_input_step(Regs& r);
+
   Memory memory;
   MouseState mouse;
   std::deque<uint16_t> keys;
@@ -210,6 +313,15 @@ class Machine {
   void int10_video(Regs& r);
   void int16_keyboard(Regs& r);
   void int21_dos(Regs& r);
+  void int21_allocate(Regs& r);
+  void int21_free(Regs& r);
+  void int21_resize(Regs& r);
+  void int21_direct_console(Regs& r);
+  void int21_write_handle(Regs& r);
+  uint16_t arena_first_ = 0;               // 0: no arena
+  uint16_t arena_end_ = 0;
+  int line_length_ = -1;                   // INT 21h 0Ah: characters so far, -1 idle
+  uint8_t held_scan_ = 0;                  // 01h/07h/08h: second half of an extended key
   void int33_mouse(Regs& r);
   void mouse_service(Regs& r);
   void mouse_erase();

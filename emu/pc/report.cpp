@@ -87,9 +87,12 @@ std::string format_text(const Machine& m, const RunReport& report) {
   s << "screen:\n";
   for (int row = 1; row <= kRows; ++row) s << "  |" << screen_row_utf8(m, row) << "\n";
   s << "cursor: column " << m.cursor_column() << ", row " << m.cursor_row() << "\n";
-  for (const StepResult& run : report.runs)
+  for (const StepResult& run : report.runs) {
     s << "run: " << run.command << ": exit code " << run.exit_code << ", resident " << run.resident_bytes
-      << " bytes\n";
+      << " bytes";
+    if (run.instructions) s << ", " << *run.instructions << " instructions";
+    s << "\n";
+  }
   s << "exit code: " << report.exit_code() << "\n";
   if (report.instructions) s << "instructions: " << *report.instructions << "\n";
   if (report.aborted) s << "aborted: " << *report.aborted << "\n";
@@ -105,6 +108,18 @@ std::string format_text(const Machine& m, const RunReport& report) {
         << " DX=" << hex4(c.dx) << "  ->  AX=" << hex4(c.out_ax) << " BX=" << hex4(c.out_bx)
         << " CX=" << hex4(c.out_cx) << " DX=" << hex4(c.out_dx) << "\n";
   }
+  std::vector<MemoryBlock> blocks = m.dos_memory_blocks();
+  if (!blocks.empty()) {
+    s << "memory:\n";
+    for (const MemoryBlock& b : blocks)
+      s << "  " << hex4(b.segment) << "h " << b.paragraphs << " paragraphs, "
+        << (b.owner ? "owner " + hex4(b.owner) + "h" : std::string("free"))
+        << (b.name.empty() ? "" : " " + b.name) << "\n";
+  }
+  for (int v = 0; v < 256; ++v)
+    if ((m.vector(uint8_t(v)) >> 16) != kRomSegment)
+      s << "vector " << hex4(uint16_t(v)).substr(2) << "h: " << hex4(uint16_t(m.vector(uint8_t(v)) >> 16)) << ":"
+        << hex4(uint16_t(m.vector(uint8_t(v)))) << "\n";
   for (const std::string& note : m.notes) s << "note: " << note << "\n";
   return s.str();
 }
@@ -129,7 +144,23 @@ std::string format_json(const Machine& m, const RunReport& report) {
   for (size_t i = 0; i < report.runs.size(); ++i) {
     const StepResult& r = report.runs[i];
     s << (i ? "," : "") << "{\"command\":" << json_string(r.command) << ",\"exit_code\":" << r.exit_code
-      << ",\"resident_bytes\":" << r.resident_bytes << "}";
+      << ",\"resident_bytes\":" << r.resident_bytes;
+    if (r.instructions) s << ",\"instructions\":" << *r.instructions;
+    s << "}";
+  }
+  s << "],\"memory\":[";
+  std::vector<MemoryBlock> blocks = m.dos_memory_blocks();
+  for (size_t i = 0; i < blocks.size(); ++i)
+    s << (i ? "," : "") << "{\"segment\":" << blocks[i].segment << ",\"paragraphs\":" << blocks[i].paragraphs
+      << ",\"owner\":" << blocks[i].owner << ",\"name\":" << json_string(blocks[i].name) << "}";
+  s << "],\"vectors\":[";
+  bool first = true;
+  for (int v = 0; v < 256; ++v) {
+    uint32_t value = m.vector(uint8_t(v));
+    if ((value >> 16) == kRomSegment) continue;
+    s << (first ? "" : ",") << "{\"vector\":" << v << ",\"segment\":" << (value >> 16)
+      << ",\"offset\":" << (value & 0xFFFF) << "}";
+    first = false;
   }
   s << "]";
   if (report.instructions) s << ",\"instructions\":" << *report.instructions;

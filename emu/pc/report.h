@@ -16,6 +16,7 @@ struct StepResult {
   std::string command;
   int exit_code = 0;
   uint32_t resident_bytes = 0;
+  std::optional<uint64_t> instructions;        // when counted (CPU runs only)
 };
 
 struct RunReport {
@@ -24,6 +25,10 @@ struct RunReport {
   std::optional<uint64_t> instructions;        // with --count
   int exit_code() const { return runs.empty() ? 0 : runs.back().exit_code; }
 };
+
+// Besides the screen, cursor, runs and mouse driver, a report lists the DOS
+// memory blocks ("memory": segment, paragraphs, owner prefix, name) and the
+// vectors that no longer lead to the machine's ROM ("vectors").
 
 // Code page 437 to UTF-8, one character.
 std::string cp437_to_utf8(uint8_t c);

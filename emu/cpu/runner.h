@@ -1,0 +1,133 @@
+// The CPU runner: real x86 code of DOS programs on unicorn, on an emulated
+// PC (emu/pc). It loads MZ and COM files as DOS does, dispatches their
+// interrupts, raises the DOS idle interrupt, and hosts 32-bit DOS-extended
+// programs through DPMI 0.9 (or lets them switch to protected mode
+// themselves).
+//
+// Interrupts. Unicorn hands every INT n and every CPU exception to the
+// runner instead of the guest's table, so the runner decides:
+//   - real mode, a vector still at its ROM stub (F000:1000+4n): served by
+//     emu::Machine in C++; the result flags reach the caller's FLAGS;
+//   - real mode, a vector a program changed: entered as the CPU would
+//     (FLAGS, CS, IP pushed, IF and TF cleared, CS:IP from the vector);
+//   - the ROM stubs are "INT FEh; db n; IRET": a program that chains to the
+//     old vector reaches the C++ service, whose flags go into the frame the
+//     IRET pops;
+//   - a CPU exception in real mode enters a vector a program installed, and
+//     otherwise ends the run with a report (vector, CS:IP); so does one in
+//     protected mode (vector, CS:EIP), and so does a program that runs past
+//     the instruction budget, halts, or touches memory beyond the machine.
+//
+// DOS. INT 21h 48h/49h/4Ah manage MS-DOS-style memory control blocks; 31h
+// keeps exactly the paragraphs asked for (at least 6); 4Ch, 00h, INT 20h and
+// INT 27h end the program (emu/pc dos_process.cpp says what DOS gives back).
+// DOS raises INT 28h before each keystroke a character-input function
+// (INT 21h 01h, 07h, 08h, 0Ah, 0Ch) waits for, and the prompt raises it
+// while it waits (idle()). Without a program on INT 28h that costs nothing.
+//
+// DPMI 0.9 host (unless RunnerOptions::dpmi is false: then INT 2Fh AX=1687h
+// leaves AX unchanged, and a program switches to protected mode itself; the
+// runner then delivers its interrupts and exceptions through its own IDT).
+// Choices where DPMI 0.9 leaves one, following what common hosts do:
+//   - INT 2Fh AX=1687h: AX=0, BX=1 (32-bit clients), CL=3, DX=005Ah, SI=40h
+//     paragraphs of host data (the client's real-mode stack for reflected
+//     interrupts and INT 31h 0300h with SS:SP=0), ES:DI = the switch entry.
+//     16-bit clients (AX=0 at the switch) are served too. One client at a time.
+//   - Clients run at ring 3 with IOPL 3 (CLI/STI act on IF), their
+//     descriptors in an LDT of 1024 entries, selectors with TI=1 and RPL=3.
+//     After the switch: CS, DS, SS selectors with the old segments as bases
+//     and 64 KB limits (DS and SS share one when equal), ES the PSP (limit
+//     FFh), PSP:2Ch an environment selector (limit: its memory block), FS =
+//     GS = 0, ESP's high word 0, the other registers as they were.
+//     PSP:2Ch gets its segment back when the program ends.
+//   - 0000h: data descriptors, present, DPL 3, base and limit 0, 32-bit for
+//     32-bit clients. 0009h/000Ch refuse (8021h) a system descriptor or a
+//     DPL other than 3. 0008h above 1 MB needs the low 12 bits set (page
+//     granular). 0002h gives the same selector for the same segment, which
+//     0001h will not free. 0100h: a block over 64 KB gets consecutive
+//     selectors, the first one's limit covering the whole block.
+//   - 0200h-0205h; 0202h/0203h exception handlers are called with the DPMI
+//     0.9 frame on a locked 4 KB stack (return CS:EIP, error code, EIP, CS,
+//     EFLAGS, ESP, SS; words for 16-bit clients); the error code is always 0
+//     (unicorn does not pass it on). An exception with no handler of the
+//     client's, or one passed on to the default handler, ends the run.
+//   - 0300h/0301h/0302h with the record of DPMI 0.9; CX words are copied
+//     from the client's stack; the record's CS:IP and SS:SP are not changed.
+//   - 0305h: no state to save (AX=0, routines that only return); 0400h:
+//     version 0.90, flags 3 (32-bit host, reflects to real mode), CL=3, PICs
+//     08h/70h; 0500h: no memory beyond conventional memory exists on this
+//     PC, so 0 free pages; 0501h fails (8013h); 0600h-0603h, 0702h/0703h
+//     succeed (nothing is paged); 0900h-0902h act on IF. Other functions:
+//     CF set, AX=8001h, and a note in the report.
+//   - A software interrupt from protected mode goes to the client's handler
+//     if it set one (0205h), else to the host: INT 31h; INT 2Fh AX=1686h
+//     (AX=0); anything else is reflected to real mode with the general
+//     registers and flags, DS and ES in real mode being the host data
+//     segment (pointer arguments go through 0300h and a buffer below 1 MB).
+//     INT 21h AH=4Ch ends the program from protected mode.
+//   - Writing CS through unicorn's register API is done only for the
+//     host's own ring-3 code selector (to reach a trampoline in ROM that
+//     does the real transfer) and, on the program's own protected-mode path,
+//     to enter a gate of its IDT after checking the target descriptor.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emu/pc/machine.h"
+
+namespace emu::cpu {
+
+// A program that runs this many instructions is taken for a runaway.
+constexpr uint64_t kDefaultBudget = 100'000'000;
+
+struct RunnerOptions {
+  bool dpmi = true;                 // offer the DPMI host
+  uint64_t budget = kDefaultBudget; // instructions per program or idle wait
+};
+
+// How one program (or one idle wait) went.
+struct RunResult {
+  int exit_code = 0;                // -1 when the run was aborted
+  uint32_t resident_bytes = 0;      // kept by INT 21h 31h / INT 27h
+  uint64_t instructions = 0;        // executed during this run
+  std::optional<std::string> aborted;
+};
+
+class Runner {
+ public:
+  // The machine outlives the runner. Lays out the DOS memory arena and the
+  // prompt's prefix on it.
+  explicit Runner(Machine& machine, RunnerOptions options = {});
+  ~Runner();
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  // Loads the file (MZ or COM by its content) as the prompt would with this
+  // command tail (as DOS passes it: what follows the program's name,
+  // leading blank included) and runs it to its end. `dos_path` is the name
+  // the program sees in its environment. A file that cannot be read or
+  // loaded aborts the run.
+  RunResult run_file(const std::string& host_path, const std::string& tail);
+  RunResult run_image(const std::vector<uint8_t>& file, const std::string& dos_path,
+                      const std::string& tail);
+
+  // The prompt waits for `count` idle interrupts (INT 28h each).
+  RunResult idle(int count);
+
+  // Instructions executed since the runner was made.
+  uint64_t instructions() const;
+
+  struct Engine;
+
+ private:
+  std::unique_ptr<Engine> engine_;
+};
+
+// The DOS path a host file is shown under: C:\ and its upper-cased name.
+std::string dos_path_of(const std::string& host_path);
+
+}  // namespace emu::cpu

@@ -1,0 +1,212 @@
+// INT 21h 48h, 49h, 4Ah: the DOS memory arena of memory control blocks.
+//
+// A control block is the paragraph before the block it describes:
+//   +0 'M' (another block follows) or 'Z' (the last), +1 owner prefix (0 free),
+//   +3 size in paragraphs, +8 eight characters of name.
+// The chain is read from memory on every request, so a program that writes
+// over a control block finds "memory control blocks destroyed", as on DOS.
+#include <algorithm>
+
+#include "emu/pc/machine.h"
+
+namespace emu {
+namespace {
+
+constexpr uint8_t kMiddle = 'M', kLast = 'Z';
+
+struct Mcb {
+  Memory& m;
+  uint16_t seg;
+  uint32_t at() const { return uint32_t(seg) << 4; }
+  uint8_t sig() const { return m.read8(at()); }
+  uint16_t owner() const { return m.read16(at() + 1); }
+  uint16_t size() const { return m.read16(at() + 3); }
+  uint16_t next() const { return uint16_t(seg + 1 + size()); }
+  bool valid() const { return sig() == kMiddle || sig() == kLast; }
+  void set(uint8_t sig, uint16_t owner, uint16_t size) {
+    m.write8(at(), sig);
+    m.write16(at() + 1, owner);
+    m.write16(at() + 3, size);
+  }
+  void set_owner(uint16_t owner) { m.write16(at() + 1, owner); }
+  void clear_name() {
+    for (int i = 0; i < 8; ++i) m.write8(at() + 8 + i, 0);
+  }
+};
+
+// Merges the free blocks that follow a free block into it.
+void merge_free_followers(Memory& mem, Mcb& block) {
+  while (block.sig() == kMiddle) {
+    Mcb next{mem, block.next()};
+    if (!next.valid() || next.owner() != 0) return;
+    block.set(next.sig(), 0, uint16_t(block.size() + 1 + next.size()));
+  }
+}
+
+// Cuts `block` to `paragraphs`, the rest becoming a free block behind it.
+void split(Memory& mem, Mcb& block, uint16_t paragraphs) {
+  if (block.size() <= paragraphs) return;
+  Mcb rest{mem, uint16_t(block.seg + 1 + paragraphs)};
+  rest.set(block.sig(), 0, uint16_t(block.size() - paragraphs - 1));
+  rest.clear_name();
+  block.set(kMiddle, block.owner(), paragraphs);
+  merge_free_followers(mem, rest);
+}
+
+}  // namespace
+
+void Machine::init_dos_memory(uint16_t first, uint16_t end) {
+  arena_first_ = first;
+  arena_end_ = end;
+  Mcb block{memory, first};
+  block.set(kLast, 0, uint16_t(end - first - 1));
+  block.clear_name();
+}
+
+uint16_t Machine::dos_allocate(uint16_t paragraphs, uint16_t owner, uint16_t* segment, uint16_t* largest) {
+  if (largest) *largest = 0;
+  if (arena_first_ == 0) return dos_error::kArenaTrashed;
+  uint16_t best = 0;
+  for (Mcb block{memory, arena_first_};; block.seg = block.next()) {
+    if (!block.valid()) return dos_error::kArenaTrashed;
+    if (block.owner() == 0) {
+      merge_free_followers(memory, block);
+      if (block.size() >= paragraphs) {
+        split(memory, block, paragraphs);
+        block.set_owner(owner);
+        block.clear_name();
+        if (segment) *segment = uint16_t(block.seg + 1);
+        return 0;
+      }
+      best = std::max(best, block.size());
+    }
+    if (block.sig() == kLast) break;
+  }
+  if (largest) *largest = best;
+  return dos_error::kInsufficientMemory;
+}
+
+namespace {
+
+// Finds the control block of the block at `segment` on the chain: 0 and
+// `*error` set when the chain is broken or no block starts there.
+uint16_t find_block(const Memory& mem, uint16_t first, uint16_t segment, uint16_t* error) {
+  *error = dos_error::kArenaTrashed;
+  if (first == 0) return 0;
+  Memory& m = const_cast<Memory&>(mem);  // Mcb reads only here
+  for (Mcb block{m, first};; block.seg = block.next()) {
+    if (!block.valid()) return 0;
+    if (block.seg + 1 == segment) {
+      *error = 0;
+      return block.seg;
+    }
+    if (block.sig() == kLast || block.seg + 1 > segment) break;
+  }
+  *error = dos_error::kInvalidBlock;
+  return 0;
+}
+
+}  // namespace
+
+uint16_t Machine::dos_free(uint16_t segment) {
+  uint16_t error;
+  uint16_t mcb = find_block(memory, arena_first_, segment, &error);
+  if (error) return error;
+  Mcb{memory, mcb}.set_owner(0);
+  return 0;
+}
+
+uint16_t Machine::dos_resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest) {
+  if (largest) *largest = 0;
+  uint16_t error;
+  uint16_t mcb = find_block(memory, arena_first_, segment, &error);
+  if (error) return error;
+  Mcb block{memory, mcb};
+  if (paragraphs <= block.size()) {
+    split(memory, block, paragraphs);
+    return 0;
+  }
+  // What the block could reach by taking in the free blocks behind it.
+  uint32_t reach = block.size();
+  if (block.sig() == kMiddle) {
+    for (Mcb next{memory, block.next()};; next.seg = next.next()) {
+      if (!next.valid() || next.owner() != 0) break;
+      reach += 1u + next.size();
+      if (next.sig() == kLast) break;
+    }
+  }
+  if (reach < paragraphs) {
+    if (largest) *largest = uint16_t(std::min<uint32_t>(reach, 0xFFFF));
+    return dos_error::kInsufficientMemory;
+  }
+  while (block.sig() == kMiddle) {
+    Mcb next{memory, block.next()};
+    if (!next.valid() || next.owner() != 0 || block.size() >= paragraphs) break;
+    block.set(next.sig(), block.owner(), uint16_t(block.size() + 1 + next.size()));
+  }
+  split(memory, block, paragraphs);
+  return 0;
+}
+
+void Machine::dos_free_owned(uint16_t owner) {
+  if (arena_first_ == 0 || owner == 0) return;
+  for (Mcb block{memory, arena_first_};; block.seg = block.next()) {
+    if (!block.valid()) return;
+    if (block.owner() == owner) block.set_owner(0);
+    if (block.sig() == kLast) return;
+  }
+}
+
+uint16_t Machine::dos_largest_free() {
+  uint16_t largest = 0;
+  dos_allocate(0xFFFF, 0, nullptr, &largest);
+  return largest;
+}
+
+std::vector<MemoryBlock> Machine::dos_memory_blocks() const {
+  std::vector<MemoryBlock> blocks;
+  if (arena_first_ == 0) return blocks;
+  Memory& m = const_cast<Memory&>(memory);  // Mcb reads only here
+  for (Mcb block{m, arena_first_};; block.seg = block.next()) {
+    if (!block.valid()) return {};
+    std::string name;
+    for (int i = 0; i < 8; ++i) {
+      char c = char(memory.read8(block.at() + 8 + i));
+      if (c == 0) break;
+      name.push_back(c);
+    }
+    if (block.owner() == 0) name.clear();  // DOS leaves the name of a freed block behind
+    blocks.push_back({uint16_t(block.seg + 1), block.size(), block.owner(), name});
+    if (block.sig() == kLast) return blocks;
+  }
+}
+
+void Machine::int21_allocate(Regs& r) {
+  uint16_t segment = 0, largest = 0;
+  uint16_t error = dos_allocate(r.bx(), current_psp, &segment, &largest);
+  r.set_carry(error != 0);
+  if (error) {
+    r.set_ax(error);
+    if (error == dos_error::kInsufficientMemory) r.set_bx(largest);
+    return;
+  }
+  r.set_ax(segment);
+}
+
+void Machine::int21_free(Regs& r) {
+  uint16_t error = dos_free(r.es);
+  r.set_carry(error != 0);
+  if (error) r.set_ax(error);
+}
+
+void Machine::int21_resize(Regs& r) {
+  uint16_t largest = 0;
+  uint16_t error = dos_resize(r.es, r.bx(), &largest);
+  r.set_carry(error != 0);
+  if (error) {
+    r.set_ax(error);
+    if (error == dos_error::kInsufficientMemory) r.set_bx(largest);
+  }
+}
+
+}  // namespace emu
