@@ -20,9 +20,12 @@ ShortString NOSPACER(ShortString STR) {
 }
 
 ShortString NOSPACEL(ShortString STR) {
-  unsigned skip = 0;
-  while (skip < STR.length() && is_blank(STR.data()[skip])) ++skip;
-  return copy_range(STR, static_cast<int>(skip) + 1, 255);
+  const uint8_t* begin = STR.data();
+  const uint8_t* end = begin + STR.length();
+  const uint8_t* first = begin;
+  while (first != end && is_blank(*first)) ++first;
+  STR.assign(first, static_cast<unsigned>(end - first));
+  return STR;
 }
 
 ShortString FREVERSE(ShortString STR) {
