@@ -93,6 +93,8 @@ TEST(Sostituiscilr, Table) {
 TEST(Sostituiscirl, Table) {
   const ReplaceRow rows[] = {
       {1, "ab", "xy", "abcab", "abcxy"},  {2, "ab", "xy", "abcab", "xycab"}, {2, "ab", "xy", "abcabc", "xycabc"},
+      // An empty pattern is found past the end by every count from the
+      // right (from the left it is never found): kept, it is the rule.
       {2, "a", "b", "aaa", "aba"},        {2, "ab", "c", "aab", "aab"},      {1, "", "xy", "abc", "abcxy"},
       {2, "", "xy", "abc", "abcxy"},      {1, "", "xy", "", "xy"},           {0, "", "xy", "abc", "abc"},
       {2, "aa", "X", "aaaa", "aXa"},      {3, "aa", "X", "aaaa", "Xaa"},

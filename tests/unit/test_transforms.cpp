@@ -58,6 +58,8 @@ TEST(Reverse, AsValueAndInPlace) {
 
 TEST(Copyrl, StretchEndingAtStart) {
   struct Row { int start, count; const char* want; };
+  // A START past the end gives "" although positions below it exist: the
+  // walk leftwards stops at its first step. Kept, callers rely on the rule.
   const Row rows[] = {
       {4, 3, "BCD"}, {2, 5, "AB"}, {6, 1, "F"}, {7, 3, ""}, {0, 3, ""}, {3, 0, ""},
       {-1, 5, ""},   {6, 6, "ABCDEF"}, {6, 32767, "ABCDEF"}, {1, -32768, ""}, {32767, 1, ""}, {-32768, 32767, ""},
