@@ -6,6 +6,7 @@
 // IDLECHK's lines are only those of the interrupts it raised itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,19 @@ TEST(MouseresInPcemu, RunTwiceKeepsTwoCopiesWithTheVectorAtTheNewest) {
   ASSERT_EQ(r.checks.size(), 2u);
   EXPECT_EQ(dos_test::portable(r.checks[0]), copies_in_front_of_sentinel("1,1"));
   EXPECT_EQ(dos_test::portable(r.checks[1]), copies_in_front_of_sentinel("2,2"));
+  // pcemu's own view of the same: two blocks of 20h paragraphs, each its own
+  // owner, and INT 28h at offset 0 of the image of the later one (PSP + 10h).
+  std::vector<int> copies;
+  for (const Json& block : r.report["memory"].array)
+    if (block["name"].string == "MOUSERES" && block["owner"].as_int() == block["segment"].as_int() &&
+        block["paragraphs"].as_int() == 0x20)
+      copies.push_back(block["segment"].as_int());
+  ASSERT_EQ(copies.size(), 2u) << "resident copies";
+  for (const Json& v : r.report["vectors"].array) {
+    if (v["vector"].as_int() != 0x28) continue;
+    EXPECT_EQ(v["segment"].as_int(), std::max(copies[0], copies[1]) + 0x10);
+    EXPECT_EQ(v["offset"].as_int(), 0);
+  }
   EXPECT_EQ(requests(r.report, 5, 0x0001), 4) << "two idle interrupts, two copies";
   EXPECT_EQ(dos_test::calls_in_step(r.report, 5).size(), 4u);
 }
@@ -122,15 +136,17 @@ TEST(MouseresInPcemu, ShowsTheCursorAgainAfterAProgramHidIt) {
   EXPECT_EQ(r.report["runs"][1]["exit_code"].as_int(), 0);
   EXPECT_GE(requests(r.report, 1, 0x0002), 1) << "zefo off hides the cursor";
 
-  // The first request after the last hide is MOUSERES's show; at the prompt
-  // the cursor is back (the driver counts: ZEFO's reset and hide leave it
-  // two shows away from visible, and there were at least two idle waits).
+  // ZEFO's own reset and hide leave the driver's counter two shows away
+  // from visible; the idle interrupts that follow give them, one each.
   const auto& calls = r.report["mouse"]["calls"].array;
   size_t last_hide = calls.size();
   for (size_t i = 0; i < calls.size(); ++i)
     if (calls[i]["ax"].as_int() == 0x0002) last_hide = i;
-  ASSERT_LT(last_hide + 1, calls.size()) << "no request after the hide";
-  EXPECT_EQ(calls[last_hide + 1]["ax"].as_int(), 0x0001);
+  ASSERT_LT(last_hide, calls.size());
+  size_t next_show = last_hide + 1;
+  while (next_show < calls.size() && calls[next_show]["ax"].as_int() != 0x0001) ++next_show;
+  ASSERT_LT(next_show, calls.size()) << "no show request after the hide";
+  EXPECT_EQ(calls[next_show]["step"].as_int(), 2) << "the show comes from the idle wait, not from ZEFO";
   EXPECT_EQ(requests(r.report, 2, 0x0001), 2);
   EXPECT_TRUE(r.report["mouse"]["visible"].boolean);
 }
