@@ -157,22 +157,24 @@ TEST(ZefoExeInPcemu, NoDriverStopsBeforeTheArguments) {
   }
 }
 
-// MOUSERES keeps the cursor at the prompt whatever ZEFO did to it.
+// MOUSERES keeps the cursor at the prompt whatever ZEFO did to it. ZEFO's
+// reset and hide leave the driver's counter at -2, so the prompt's second
+// idle interrupt is the one that shows the cursor again.
 TEST(ZefoExeInPcemu, MouseresShowsTheCursorAgainAfterZefoOff) {
   for (const Mode& mode : kModes) {
     SCOPED_TRACE(mode.name);
-    PcRun r = pcemu(mode.flags, {KUMEL_MOUSERES_EXE, kZefo + " off", "idle 1"});
+    PcRun r = pcemu(mode.flags, {KUMEL_MOUSERES_EXE, kZefo + " off", "idle 2"});
     ASSERT_EQ(r.status, 0) << r.raw;
     ASSERT_FALSE(r.report.has("aborted")) << r.raw;
     ASSERT_EQ(r.report["runs"].size(), 3u);
     EXPECT_EQ(r.report["runs"][1]["exit_code"].as_int(), 0);
-    bool hidden_by_zefo = false, shown_at_idle = false;
+    int hides_by_zefo = 0, shows_at_idle = 0;
     for (const Json& call : r.report["mouse"]["calls"].array) {
-      hidden_by_zefo |= call["step"].as_int() == 1 && call["ax"].as_int() == 2;
-      shown_at_idle |= call["step"].as_int() == 2 && call["ax"].as_int() == 1;
+      hides_by_zefo += call["step"].as_int() == 1 && call["ax"].as_int() == 2;
+      shows_at_idle += call["step"].as_int() == 2 && call["ax"].as_int() == 1;
     }
-    EXPECT_TRUE(hidden_by_zefo);
-    EXPECT_TRUE(shown_at_idle);
+    EXPECT_EQ(hides_by_zefo, 1);
+    EXPECT_EQ(shows_at_idle, 2);
     EXPECT_TRUE(r.report["mouse"]["visible"].boolean);
   }
 }
@@ -214,29 +216,26 @@ TEST(ZefoExeInPcemu, ProbeModeAndTransferBuffer) {
 
 // On the raw path our IDT reports a CPU exception with the faulting EIP and
 // ends with exit code 255, and the machine goes on; under the DPMI host the
-// host deals with it (pcemu's ends the run with its report).
+// host deals with it (pcemu's ends the run with its report). One fault per
+// machine: pcemu's CPU keeps the first fault in mind and would turn a second
+// one into a double fault (see /work/notes on the emulator).
 TEST(ZefoExeInPcemu, CpuExceptions) {
   const std::vector<std::pair<std::string, int>> faults = {{"DIV0", 0}, {"UD", 6}, {"GP", 13}};
-  std::vector<std::string> steps;
-  for (const auto& f : faults) steps.push_back(kProbe + " " + f.first);
-  steps.push_back(kProbe + " EXIT 0");
-  PcRun raw = pcemu({"--no-dpmi"}, steps);
-  ASSERT_EQ(raw.status, 0) << raw.raw;
-  ASSERT_FALSE(raw.report.has("aborted")) << raw.raw;
-  std::vector<std::string> screen = screen_of(raw.report);
-  for (size_t k = 0; k < faults.size(); ++k) {
-    SCOPED_TRACE(faults[k].first);
-    const std::string& announced = screen[2 * k];
-    ASSERT_EQ(announced.substr(0, 4), "EIP=") << announced;
-    EXPECT_EQ(screen[2 * k + 1], "Eccezione " + std::to_string(faults[k].second) + " a " + announced);
-    EXPECT_EQ(raw.report["runs"][k]["exit_code"].as_int(), 255);
+  for (const auto& f : faults) {
+    SCOPED_TRACE("raw path: " + f.first);
+    PcRun raw = pcemu({"--no-dpmi"}, {kProbe + " " + f.first, kProbe + " EXIT 0"});
+    ASSERT_EQ(raw.status, 0) << raw.raw;
+    ASSERT_FALSE(raw.report.has("aborted")) << raw.raw;
+    std::vector<std::string> screen = screen_of(raw.report);
+    ASSERT_EQ(screen[0].substr(0, 4), "EIP=") << screen[0];
+    EXPECT_EQ(screen[1], "Eccezione " + std::to_string(f.second) + " a " + screen[0]);
+    EXPECT_EQ(raw.report["runs"][0]["exit_code"].as_int(), 255);
+    EXPECT_EQ(raw.report["runs"][1]["exit_code"].as_int(), 0) << "the machine went on";
   }
-  EXPECT_EQ(raw.report["runs"][3]["exit_code"].as_int(), 0) << "the machine went on";
-
   for (const auto& f : faults) {
     SCOPED_TRACE("DPMI host: " + f.first);
     PcRun dpmi = pcemu({}, {kProbe + " " + f.first});
-    ASSERT_EQ(dpmi.status, 3) << "a run the host ended is reported as aborted\n" << dpmi.raw;
+    EXPECT_EQ(dpmi.status, 3) << "a run the host ended is reported as aborted\n" << dpmi.raw;
   }
 }
 
