@@ -136,10 +136,12 @@ struct Runner::Engine {
   Machine& m;
   RunnerOptions options;
   uc_engine* uc = nullptr;
+  uc_context* context = nullptr;            // scratch for forget_exception()
   std::array<uint16_t, kRomEntries> rom{};
 
   uint64_t count = 0, limit = 0;            // instructions so far; the budget's end
   uint32_t last_insn = 0;                   // linear address of the last instruction begun
+  bool restart = false;                     // emulation stopped after a handled #UD
   enum class Stop { kNone, kEnded, kStopped, kAborted } stop = Stop::kNone;
   std::string abort_reason;
   Dpmi dpmi;
@@ -151,6 +153,7 @@ struct Runner::Engine {
   void put(int reg, uint32_t value);
   uint32_t rom_linear(RomEntry e) const { return kRomLinear + rom[e]; }
   bool protected_mode();
+  void forget_exception();                  // what unicorn's hook path leaves out
   void abort(const std::string& why);
   std::string where();                      // CS:IP or CS:EIP of the CPU now
   bool software_interrupt(uint32_t intno);  // the last instruction was INT n

@@ -91,10 +91,66 @@ bool hook_unmapped(uc_engine*, uc_mem_type type, uint64_t address, int, int64_t,
   return false;
 }
 
+// Where unicorn's saved CPU state keeps the exception in progress.
+//
+// The CPU forgets an exception once it has delivered it; unicorn, which hands
+// exceptions to our hook instead of delivering them, never does, so a second
+// unrelated #DE, #TS, #NP, #SS or #GP comes back as a double fault. The field
+// is part of what uc_context_save copies; its place is found once, by raising
+// #DE in a scratch engine and looking for the one word that goes from -1 to 0.
+// -1 when it cannot be told apart.
+long find_old_exception_offset() {
+  uc_engine* uc = nullptr;
+  if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc) != UC_ERR_OK) return -1;
+  long found = -1;
+  uc_context* before = nullptr;
+  uc_context* after = nullptr;
+  uc_hook h;
+  const uint8_t divide_by_zero[] = {0x30, 0xDB, 0xF6, 0xF3};  // xor bl,bl; div bl
+  void (*stop)(uc_engine*, uint32_t, void*) = [](uc_engine* u, uint32_t, void*) { uc_emu_stop(u); };
+  bool ok = uc_mem_map(uc, 0, 0x1000, UC_PROT_ALL) == UC_ERR_OK &&
+            uc_mem_write(uc, 0x100, divide_by_zero, sizeof divide_by_zero) == UC_ERR_OK &&
+            uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(stop), nullptr, 1, 0) == UC_ERR_OK &&
+            uc_context_alloc(uc, &before) == UC_ERR_OK && uc_context_alloc(uc, &after) == UC_ERR_OK &&
+            uc_context_save(uc, before) == UC_ERR_OK &&
+            uc_emu_start(uc, 0x100, 0x104, 0, 0) == UC_ERR_OK && uc_context_save(uc, after) == UC_ERR_OK;
+  if (ok) {
+    auto word = [](uc_context* c, size_t at) {
+      int32_t v;
+      std::memcpy(&v, reinterpret_cast<const uint8_t*>(c) + at, 4);
+      return v;
+    };
+    int matches = 0;
+    for (size_t at = 0, size = uc_context_size(uc); at + 4 <= size; at += 4)
+      if (word(before, at) == -1 && word(after, at) == 0) {
+        found = long(at);
+        ++matches;
+      }
+    if (matches != 1) found = -1;
+  }
+  if (before) uc_context_free(before);
+  if (after) uc_context_free(after);
+  uc_close(uc);
+  return found;
+}
+
+long old_exception_offset() {
+  static const long offset = find_old_exception_offset();
+  return offset;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // The engine.
+
+void Runner::Engine::forget_exception() {
+  long offset = old_exception_offset();
+  if (offset < 0 || !context) return;
+  uc_context_save(uc, context);
+  std::memset(reinterpret_cast<uint8_t*>(context) + offset, 0xFF, 4);
+  uc_context_restore(uc, context);
+}
 
 Runner::Engine::Engine(Machine& machine, RunnerOptions o) : m(machine), options(o) {
   m.memory.write(kRomLinear + kRomOrigin, kRomImage, kRomImageSize);
@@ -109,6 +165,7 @@ void Runner::Engine::open() {
   // The machine's own bytes are the guest's memory: services and CPU share them.
   if (uc_mem_map_ptr(uc, 0, kMemorySize, UC_PROT_ALL, m.memory.data()) != UC_ERR_OK)
     throw std::runtime_error("unicorn: cannot map the machine's memory");
+  if (uc_context_alloc(uc, &context) != UC_ERR_OK) context = nullptr;
   uc_hook h;
   uc_hook_add(uc, &h, UC_HOOK_CODE, reinterpret_cast<void*>(hook_code), this, 1, 0);
   uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(hook_interrupt), this, 1, 0);
@@ -117,6 +174,8 @@ void Runner::Engine::open() {
 }
 
 void Runner::Engine::close() {
+  if (context) uc_context_free(context);
+  context = nullptr;
   if (uc) uc_close(uc);
   uc = nullptr;
 }
@@ -188,8 +247,14 @@ RunResult Runner::Engine::execute() {
   abort_reason.clear();
   uint64_t start = count;
   limit = count + options.budget;
-  uint64_t begin = linear(uint16_t(get(UC_X86_REG_CS)), uint16_t(get(UC_X86_REG_EIP)));
-  uc_err err = uc_emu_start(uc, begin, 0xFFFFFFFFu, 0, 0);
+  uc_err err;
+  do {
+    restart = false;
+    // Unicorn in 16-bit mode takes the start as CS * 16 + IP with CS signed,
+    // whatever the mode; this gives it back the EIP the CPU holds.
+    int64_t cs = int16_t(get(UC_X86_REG_CS));
+    err = uc_emu_start(uc, uint64_t(cs * 16 + int64_t(get(UC_X86_REG_EIP))), 0xFFFFFFFFu, 0, 0);
+  } while (restart && stop == Stop::kNone && err == UC_ERR_OK);
   RunResult r;
   r.instructions = count - start;
   if (stop == Stop::kNone) {
@@ -211,6 +276,7 @@ RunResult Runner::Engine::execute() {
 void Runner::Engine::on_interrupt(uint32_t intno) {
   if (stop != Stop::kNone) return;
   bool software = software_interrupt(intno);
+  if (!software) forget_exception();
   if (!protected_mode())
     real_interrupt(uint8_t(intno), software);
   else if (dpmi.active)
@@ -221,7 +287,9 @@ void Runner::Engine::on_interrupt(uint32_t intno) {
 
 bool Runner::Engine::on_invalid_instruction() {
   if (stop != Stop::kNone) return true;
-  // Unicorn reports #UD here rather than as interrupt 6.
+  // Unicorn reports #UD here rather than as interrupt 6, and stops
+  // emulation after it even when it is handled: execute() starts it again.
+  restart = true;
   if (!protected_mode()) {
     if (m.vector_is_ours(6)) {
       abort("CPU exception 6 (invalid opcode) at " + where() + " in real mode");
@@ -443,6 +511,10 @@ RunResult Runner::run_image(const std::vector<uint8_t>& file, const std::string&
     return r;
   }
   e.set_real_mode_start(p.cs, p.ip, p.ss, p.sp, p.psp, p.psp);
+  // The loader wrote the program behind unicorn's back: no translation of
+  // what was there before may survive.
+  for (const MemoryBlock& b : m.dos_memory_blocks())
+    if (b.segment == p.psp) uc_ctl_remove_cache(e.uc, uint64_t(b.segment) << 4, (uint64_t(b.segment) + b.paragraphs) << 4);
   // The registers MS-DOS 5 starts a program with.
   e.put(UC_X86_REG_EAX, 0);
   e.put(UC_X86_REG_EBX, 0);
