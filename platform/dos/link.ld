@@ -1,9 +1,12 @@
 /* The 32-bit image of a DOS program: one flat block linked at 0, header
  * first (image.h), code, constants and data, then the bss, which is not in
- * the file (the stub zeroes it). The stub includes the binary output with
- * incbin; the same script with --oformat elf32-i386 gives the ELF the build
- * checks and the budgets read. */
-OUTPUT_FORMAT(binary)
+ * the file (the stub zeroes it).
+ *
+ * The link writes an ELF, and objcopy -O binary turns exactly that file into
+ * the flat binary the stub includes with incbin: ld drops unused sections
+ * (--gc-sections) only when it writes ELF, and the build's checks and the
+ * budgets read the ELF, so they see the very bytes that ship. */
+OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
