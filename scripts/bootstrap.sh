@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(g++ g++-multilib cmake nasm googletest libgtest-dev libbenchmark-dev
-          libunicorn-dev dosbox)
+          libunicorn-dev dosbox valgrind)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
