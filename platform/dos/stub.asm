@@ -191,9 +191,9 @@ start:
         add ax, IMAGE_SIZE / 16         ; the image's bss, zeroed
         mov es, ax
         xor di, di
-        mov cx, IMAGE_BSS
-        xor al, al
-        rep stosb
+        mov cx, IMAGE_BSS / 4           ; a multiple of 16: dwords, a quarter of the steps
+        xor eax, eax
+        rep stosd
 
         mov es, [image_seg]
         mov ax, [image_seg]
