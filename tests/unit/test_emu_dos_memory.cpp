@@ -1,0 +1,153 @@
+// The DOS memory arena: INT 21h 48h, 49h, 4Ah, registers in, registers,
+// flags and control blocks out.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "emu/pc/machine.h"
+
+namespace {
+
+// A 64 KB arena: one control block at 1000h, one free block of FFFh paragraphs.
+constexpr uint16_t kFirst = 0x1000, kEnd = 0x2000;
+
+struct ArenaPc {
+  emu::Machine m;
+  ArenaPc() {
+    m.init_dos_memory(kFirst, kEnd);
+    m.current_psp = 0x0900;
+  }
+  emu::Regs call(uint8_t ah, uint16_t bx, uint16_t es = 0) {
+    emu::Regs r{};
+    r.eax = uint32_t(ah) << 8;
+    r.ebx = bx;
+    r.es = es;
+    m.interrupt(0x21, r);
+    return r;
+  }
+  uint16_t allocate(uint16_t paragraphs) {
+    emu::Regs r = call(0x48, paragraphs);
+    EXPECT_FALSE(r.flags & emu::Regs::kCarry) << "allocating " << paragraphs;
+    return r.ax();
+  }
+  // The arena as "segment:paragraphs:owner" items, owner 0 for free.
+  std::vector<std::string> layout() {
+    std::vector<std::string> out;
+    for (const emu::MemoryBlock& b : m.dos_memory_blocks())
+      out.push_back(std::to_string(b.segment - kFirst) + ":" + std::to_string(b.paragraphs) + ":" +
+                    std::to_string(b.owner ? 1 : 0));
+    return out;
+  }
+};
+
+struct Arena : ::testing::Test, ArenaPc {};
+
+TEST_F(Arena, AllocationIsFirstFitAndSplitsTheFreeBlock) {
+  EXPECT_EQ(allocate(0x10), kFirst + 1);
+  EXPECT_EQ(allocate(0x20), kFirst + 0x12);
+  EXPECT_EQ(layout(), (std::vector<std::string>{"1:16:1", "18:32:1", "51:4045:0"}));
+  EXPECT_EQ(m.dos_memory_blocks()[0].owner, 0x0900) << "the running program owns what it asks for";
+  EXPECT_EQ(m.memory.read8(kFirst * 16), 'M');
+  EXPECT_EQ(m.memory.read8((kFirst + 0x32) * 16), 'Z') << "the last block keeps the Z";
+}
+
+TEST_F(Arena, FreedNeighboursMergeWhenTheNextRequestWalksThem) {
+  uint16_t a = allocate(0x10), b = allocate(0x10);
+  allocate(0x10);
+  EXPECT_FALSE(call(0x49, 0, a).flags & emu::Regs::kCarry);
+  EXPECT_FALSE(call(0x49, 0, b).flags & emu::Regs::kCarry);
+  EXPECT_EQ(allocate(0x21), a) << "two blocks of 10h and the control block between them";
+}
+
+TEST_F(Arena, ResizeShrinksAndGrowsInPlace) {
+  uint16_t a = allocate(0x40);
+  emu::Regs r = call(0x4A, 0x10, a);
+  EXPECT_FALSE(r.flags & emu::Regs::kCarry);
+  EXPECT_EQ(layout(), (std::vector<std::string>{"1:16:1", "18:4078:0"})) << "the rest joins the free block";
+  r = call(0x4A, 0x80, a);
+  EXPECT_FALSE(r.flags & emu::Regs::kCarry);
+  EXPECT_EQ(layout(), (std::vector<std::string>{"1:128:1", "130:3966:0"}));
+}
+
+// Each refusal: CF set, AX the DOS error, BX the most there is where DOS says it.
+TEST_F(Arena, RefusalsSetCarryAndTheErrorCode) {
+  struct Row {
+    const char* name;
+    std::function<emu::Regs(ArenaPc&)> request;
+    uint16_t ax;
+    int bx;  // -1: not checked
+  };
+  const Row rows[] = {
+      {"more than the largest block", [](ArenaPc& t) { return t.call(0x48, 0xFFFF); }, 8, 0xFFF},
+      {"largest block after one allocation",
+       [](ArenaPc& t) {
+         t.allocate(0x100);
+         return t.call(0x48, 0x1000);
+       },
+       8, 0xFFF - 0x101},
+      {"free a segment inside a block",
+       [](ArenaPc& t) { return t.call(0x49, 0, uint16_t(t.allocate(0x10) + 1)); }, 9, -1},
+      {"free below the arena", [](ArenaPc& t) { return t.call(0x49, 0, 0x0800); }, 9, -1},
+      {"resize a segment that is no block", [](ArenaPc& t) { return t.call(0x4A, 1, 0x1800); }, 9, -1},
+      {"grow into a block in use",
+       [](ArenaPc& t) {
+         uint16_t a = t.allocate(0x10);
+         t.allocate(0x10);
+         return t.call(0x4A, 0x30, a);
+       },
+       8, 0x10},
+      {"a destroyed control block",
+       [](ArenaPc& t) {
+         t.m.memory.write8(kFirst * 16, 'X');
+         return t.call(0x48, 1);
+       },
+       7, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ArenaPc t;
+    emu::Regs r = row.request(t);
+    EXPECT_TRUE(r.flags & emu::Regs::kCarry);
+    EXPECT_EQ(r.ax(), row.ax);
+    if (row.bx >= 0) {
+      EXPECT_EQ(r.bx(), row.bx);
+    }
+  }
+}
+
+TEST_F(Arena, AFailedGrowLeavesTheBlockAsItWas) {
+  uint16_t a = allocate(0x10);
+  allocate(0x10);
+  std::vector<std::string> before = layout();
+  EXPECT_TRUE(call(0x4A, 0x20, a).flags & emu::Regs::kCarry);
+  EXPECT_EQ(layout(), before);
+}
+
+TEST(DosMemory, NoArenaAnswersDestroyedBlocks) {
+  emu::Machine m;
+  emu::Regs r{};
+  r.eax = 0x4800;
+  r.ebx = 1;
+  m.interrupt(0x21, r);
+  EXPECT_TRUE(r.flags & emu::Regs::kCarry);
+  EXPECT_EQ(r.ax(), 7);
+  EXPECT_TRUE(m.dos_memory_blocks().empty());
+}
+
+TEST_F(Arena, FreeOwnedGivesBackEveryBlockOfOneOwner) {
+  allocate(0x10);
+  m.current_psp = 0x0A00;
+  allocate(0x10);
+  m.current_psp = 0x0900;
+  allocate(0x10);
+  m.dos_free_owned(0x0900);
+  std::vector<emu::MemoryBlock> blocks = m.dos_memory_blocks();
+  ASSERT_EQ(blocks.size(), 4u);
+  EXPECT_EQ(blocks[0].owner, 0);
+  EXPECT_EQ(blocks[1].owner, 0x0A00);
+  EXPECT_EQ(blocks[2].owner, 0);
+}
+
+}  // namespace
