@@ -9,10 +9,13 @@
 
 #include <future>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "emu/pc/machine.h"
 #include "emu/pc/report.h"
+#include "platform/host/host.h"
 #include "tests/common/zefo_cases.h"
 #include "tests/dosbox/support.h"
 
@@ -48,6 +51,19 @@ PcRun pcemu(const std::vector<std::string>& flags, const std::vector<std::string
   r.raw = p.out;
   if (p.status == 0) r.report = dos_test::parse_json(p.out);
   return r;
+}
+
+// Each command line in a machine of its own, four at a time (each is a
+// process of its own).
+std::vector<PcRun> run_each(const std::vector<std::string>& flags, const std::vector<std::string>& lines) {
+  std::vector<PcRun> runs(lines.size());
+  for (size_t first = 0; first < lines.size(); first += 4) {
+    std::vector<std::future<PcRun>> batch;
+    for (size_t i = first; i < lines.size() && i < first + 4; ++i)
+      batch.push_back(std::async(std::launch::async, [&flags, &lines, i] { return pcemu(flags, {lines[i]}); }));
+    for (size_t k = 0; k < batch.size(); ++k) runs[first + k] = batch[k].get();
+  }
+  return runs;
 }
 
 // pcemu shows the screen as UTF-8; the table holds code page 437.
@@ -113,16 +129,9 @@ TEST(ZefoExeInPcemu, CommandLineTable) {
   const std::vector<zefo_cases::Case> table = zefo_cases::cases();
   for (const Mode& mode : kModes) {
     SCOPED_TRACE(mode.name);
-    // Four runs at a time: each is a process of its own.
-    std::vector<PcRun> runs(table.size());
-    for (size_t first = 0; first < table.size(); first += 4) {
-      std::vector<std::future<PcRun>> batch;
-      for (size_t i = first; i < table.size() && i < first + 4; ++i)
-        batch.push_back(std::async(std::launch::async, [&, i] {
-          return pcemu(mode.flags, {kZefo + (table[i].tail.empty() ? "" : " " + table[i].tail)});
-        }));
-      for (size_t k = 0; k < batch.size(); ++k) runs[first + k] = batch[k].get();
-    }
+    std::vector<std::string> lines;
+    for (const zefo_cases::Case& c : table) lines.push_back(kZefo + (c.tail.empty() ? "" : " " + c.tail));
+    std::vector<PcRun> runs = run_each(mode.flags, lines);
     for (size_t i = 0; i < table.size(); ++i) {
       const zefo_cases::Case& c = table[i];
       const PcRun& r = runs[i];
@@ -138,6 +147,52 @@ TEST(ZefoExeInPcemu, CommandLineTable) {
       expect_screen(r.report, c.screen);
       EXPECT_EQ(r.report["cursor"]["col"].as_int(), 1);
       EXPECT_EQ(r.report["cursor"]["row"].as_int(), int(c.screen.size()) + 1);
+    }
+  }
+}
+
+// Command lines beyond the table: ZEFO.EXE, both ways, does what the host
+// build of the same source does on the same emulated PC (the DOS build is
+// compiled freestanding for the 386 and reaches the machine through the
+// extender; the host build through platform/host).
+TEST(ZefoExeInPcemu, AgreesWithTheHostBuildOnRandomCommandLines) {
+  std::mt19937 rng(20261222);
+  const std::string alphabet = "/ONFAOV?onfaov0123456789$%+-ABCDEFxX \t\f\"'\x82\xDB\xFF";
+  std::vector<std::string> tails = {"ON/A219/O4 /V%1010", "  off   /a$ff  ", "/o-0/v+0/a7", "\"on /a 65\""};
+  while (tails.size() < 40) {
+    std::string tail;
+    int n = std::uniform_int_distribution<int>(1, 60)(rng);
+    for (int i = 0; i < n; ++i) tail.push_back(alphabet[rng() % alphabet.size()]);
+    tails.push_back(tail);
+  }
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    std::vector<std::string> lines;
+    for (const std::string& tail : tails) lines.push_back(kZefo + " " + tail);
+    std::vector<PcRun> runs = run_each(mode.flags, lines);
+    for (size_t i = 0; i < tails.size(); ++i) {
+      SCOPED_TRACE("[" + tails[i] + "]");
+      const PcRun& dos = runs[i];
+      ASSERT_EQ(dos.status, 0) << dos.raw;
+      ASSERT_FALSE(dos.report.has("aborted")) << dos.raw;
+      emu::Machine host;
+      int code = platform::host::run_program(host, tails[i], program_main);
+      EXPECT_EQ(dos.report["exit_code"].as_int(), code);
+      const Json& calls = dos.report["mouse"]["calls"];
+      ASSERT_EQ(calls.size(), host.mouse.calls.size());
+      for (size_t k = 0; k < calls.size(); ++k) {
+        const emu::MouseCall& c = host.mouse.calls[k];
+        EXPECT_EQ(calls[k]["ax"].as_int(), c.ax) << k;
+        EXPECT_EQ(calls[k]["bx"].as_int(), c.bx) << k;
+        EXPECT_EQ(calls[k]["cx"].as_int(), c.cx) << k;
+        EXPECT_EQ(calls[k]["dx"].as_int(), c.dx) << k;
+      }
+      std::vector<std::string> screen = dos_test::screen_rows(dos.report);
+      ASSERT_EQ(screen.size(), size_t(emu::kRows));
+      for (int row = 1; row <= emu::kRows; ++row)
+        EXPECT_EQ(screen[size_t(row - 1)], emu::screen_row_utf8(host, row)) << "row " << row;
+      EXPECT_EQ(dos.report["cursor"]["col"].as_int(), host.cursor_column());
+      EXPECT_EQ(dos.report["cursor"]["row"].as_int(), host.cursor_row());
     }
   }
 }

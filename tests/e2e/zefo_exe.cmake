@@ -16,7 +16,8 @@ target_compile_definitions(zefo_exe_e2e_tests PRIVATE
     KUMEL_PROBE_EXE="${CMAKE_BINARY_DIR}/platform/dos/PROBE.EXE"
     KUMEL_MOUSERES_EXE="${CMAKE_BINARY_DIR}/resident/MOUSERES.EXE"
     KUMEL_IDLECHK_COM="${CMAKE_BINARY_DIR}/tests/dosbox/IDLECHK.COM")
-# emu_pc for its code page 437 table: pcemu reports the screen as UTF-8.
-target_link_libraries(zefo_exe_e2e_tests PRIVATE gtest_main emu_pc ${ZEFO_E2E_UNICORN})
+# emu_pc for its code page 437 table (pcemu reports the screen as UTF-8), and
+# the host build of the tool to hold ZEFO.EXE to.
+target_link_libraries(zefo_exe_e2e_tests PRIVATE gtest_main emu_pc zefo_host platform_host ${ZEFO_E2E_UNICORN})
 add_dependencies(zefo_exe_e2e_tests zefo_exe probe_exe pcemu mouseres_exe dosbox_helpers)
 gtest_discover_tests(zefo_exe_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
