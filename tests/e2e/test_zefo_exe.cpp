@@ -270,23 +270,25 @@ TEST(ZefoExeInPcemu, ProbeModeAndTransferBuffer) {
 }
 
 // On the raw path our IDT reports a CPU exception with the faulting EIP and
-// ends with exit code 255, and the machine goes on; under the DPMI host the
-// host deals with it (pcemu's ends the run with its report). One fault per
-// machine: pcemu's CPU keeps the first fault in mind and would turn a second
-// one into a double fault (see /work/notes on the emulator).
+// ends with exit code 255, and the machine goes on, fault after fault; under
+// the DPMI host the host deals with it (pcemu's ends the run with its report).
 TEST(ZefoExeInPcemu, CpuExceptions) {
   const std::vector<std::pair<std::string, int>> faults = {{"DIV0", 0}, {"UD", 6}, {"GP", 13}};
-  for (const auto& f : faults) {
-    SCOPED_TRACE("raw path: " + f.first);
-    PcRun raw = pcemu({"--no-dpmi"}, {kProbe + " " + f.first, kProbe + " EXIT 0"});
-    ASSERT_EQ(raw.status, 0) << raw.raw;
-    ASSERT_FALSE(raw.report.has("aborted")) << raw.raw;
-    std::vector<std::string> screen = screen_of(raw.report);
-    ASSERT_EQ(screen[0].substr(0, 4), "EIP=") << screen[0];
-    EXPECT_EQ(screen[1], "Eccezione " + std::to_string(f.second) + " a " + screen[0]);
-    EXPECT_EQ(raw.report["runs"][0]["exit_code"].as_int(), 255);
-    EXPECT_EQ(raw.report["runs"][1]["exit_code"].as_int(), 0) << "the machine went on";
+  std::vector<std::string> steps;
+  for (const auto& f : faults) steps.push_back(kProbe + " " + f.first);
+  steps.push_back(kProbe + " EXIT 0");
+  PcRun raw = pcemu({"--no-dpmi"}, steps);
+  ASSERT_EQ(raw.status, 0) << raw.raw;
+  ASSERT_FALSE(raw.report.has("aborted")) << raw.raw;
+  std::vector<std::string> screen = screen_of(raw.report);
+  for (size_t k = 0; k < faults.size(); ++k) {
+    SCOPED_TRACE("raw path: " + faults[k].first);
+    const std::string& announced = screen[2 * k];
+    ASSERT_EQ(announced.substr(0, 4), "EIP=") << announced;
+    EXPECT_EQ(screen[2 * k + 1], "Eccezione " + std::to_string(faults[k].second) + " a " + announced);
+    EXPECT_EQ(raw.report["runs"][k]["exit_code"].as_int(), 255);
   }
+  EXPECT_EQ(raw.report["runs"][3]["exit_code"].as_int(), 0) << "the machine went on";
   for (const auto& f : faults) {
     SCOPED_TRACE("DPMI host: " + f.first);
     PcRun dpmi = pcemu({}, {kProbe + " " + f.first});
