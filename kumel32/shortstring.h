@@ -32,9 +32,10 @@ class BasicShortString {
  public:
   static constexpr unsigned kCapacity = Capacity;
 
-  // constexpr needs every member initialised; clearing the characters too is
-  // what keeps global strings out of the start-up's constructor list.
-  constexpr BasicShortString() : length_(0), chars_() {}
+  // constexpr keeps global strings out of the start-up's constructor list.
+  // A constexpr constructor must initialise one member of the union and no
+  // more, so the 255 characters are not cleared on every local string.
+  constexpr BasicShortString() : length_(0), unset_(0) {}
 
   // From a zero-terminated text, cut at the capacity.
   BasicShortString(const char* text) : length_(0) {  // NOLINT: implicit by design
@@ -100,7 +101,10 @@ class BasicShortString {
 
  private:
   uint8_t length_;
-  uint8_t chars_[Capacity];
+  union {
+    uint8_t chars_[Capacity];
+    uint8_t unset_;  // what the constexpr constructor initialises instead
+  };
 };
 
 using ShortString = BasicShortString<255>;
