@@ -596,6 +596,22 @@ void Runner::Engine::reflect(uint8_t vector, uint32_t frame_at) {
   start_real_call(c);
 }
 
+// Segment registers that hold a selector just freed become null, as DPMI
+// 1.0 hosts (and most 0.9 ones) do; the register API cannot load a null
+// selector in protected mode, so the client resumes through ring 0.
+void Runner::Engine::drop_freed_selectors(int first, int count) {
+  CpuState s = read_state();
+  bool any = false;
+  for (uint16_t* sel : {&s.ds, &s.es, &s.fs, &s.gs}) {
+    int index = *sel >> 3;
+    if ((*sel & 4) && index >= first && index < first + count) {
+      *sel = 0;
+      any = true;
+    }
+  }
+  if (any) resume_via_ring0(s);
+}
+
 // ---------------------------------------------------------------------------
 // INT 31h.
 
@@ -640,7 +656,8 @@ void Runner::Engine::dpmi_function(uint32_t frame_at) {
       if (i < 0 || mapped) return fail(kInvalidSelector);
       dpmi.used[size_t(i)] = false;
       write_descriptor(i, Descriptor{});
-      return ok();
+      ok();
+      return drop_freed_selectors(i, 1);
     }
     case 0x0002: {  // real-mode segment to descriptor, shared per segment
       auto found = dpmi.segment_selectors.find(bx);
@@ -755,12 +772,14 @@ void Runner::Engine::dpmi_function(uint32_t frame_at) {
       if (block == dpmi.dos_blocks.end()) return fail(kInvalidSelector);
       uint16_t error = m.dos_free(block->segment);
       if (error) return fail(error);
-      for (int k = 0; k < block->count; ++k) {
-        dpmi.used[size_t((block->selector >> 3) + k)] = false;
-        write_descriptor((block->selector >> 3) + k, Descriptor{});
+      int first = block->selector >> 3, count = block->count;
+      for (int k = 0; k < count; ++k) {
+        dpmi.used[size_t(first + k)] = false;
+        write_descriptor(first + k, Descriptor{});
       }
       dpmi.dos_blocks.erase(block);
-      return ok();
+      ok();
+      return drop_freed_selectors(first, count);
     }
     case 0x0102: {  // resize DOS memory: the selectors must stay where they are
       auto block = std::find_if(dpmi.dos_blocks.begin(), dpmi.dos_blocks.end(),

@@ -191,6 +191,7 @@ struct Runner::Engine {
   void enter_pm_handler(uint8_t vector, const FarPtr& handler);
   void pm_exception(uint8_t vector);
   void resume_via_ring0(const CpuState& state);
+  void drop_freed_selectors(int first, int count);
   CpuState read_state();
   void set_status(uint32_t flags, uint32_t frame_at, uint32_t mask = kStatusFlags);
   uint32_t segment_base(uint16_t selector, bool* ok = nullptr, Descriptor* out = nullptr);

@@ -86,8 +86,10 @@ bool hook_invalid(uc_engine*, void* user) {
 bool hook_unmapped(uc_engine*, uc_mem_type type, uint64_t address, int, int64_t, void* user) {
   Runner::Engine* e = engine_of(user);
   const char* what = type == UC_MEM_FETCH_UNMAPPED ? "code fetch" : type == UC_MEM_WRITE_UNMAPPED ? "write" : "read";
+  // EIP is not kept up to date inside a memory hook: name the instruction
+  // by its linear address.
   e->abort(std::string(what) + " at linear address " + hex(uint32_t(address), 8) +
-           "h, beyond the machine's memory, at " + e->where());
+           "h, beyond the machine's memory, by the instruction at linear " + hex(e->last_insn, 8) + "h");
   return false;
 }
 
@@ -524,10 +526,15 @@ RunResult Runner::run_image(const std::vector<uint8_t>& file, const std::string&
   e.put(UC_X86_REG_EDI, p.sp);
   e.put(UC_X86_REG_EBP, 0x091C);
   RunResult r = e.execute();
+  if (e.dpmi.active) e.dpmi_reset();
   if (e.stop == Engine::Stop::kEnded) {
-    if (e.dpmi.active) e.dpmi_reset();
     r.exit_code = m.program_end ? m.program_end->code : 0;
     r.resident_bytes = m.end_program();
+  } else {
+    // DOS ends a program it had to stop: its memory and vectors come back,
+    // and the machine can go on.
+    m.program_end = ProgramEnd{0xFF, false, 0};
+    m.end_program();
   }
   return r;
 }

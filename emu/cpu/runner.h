@@ -17,6 +17,8 @@
 //     otherwise ends the run with a report (vector, CS:IP); so does one in
 //     protected mode (vector, CS:EIP), and so does a program that runs past
 //     the instruction budget, halts, or touches memory beyond the machine.
+//     The program is then ended as DOS ends one it must stop (its memory
+//     and vectors 22h-24h given back), so the machine can run another.
 //
 // DOS. INT 21h 48h/49h/4Ah manage MS-DOS-style memory control blocks; 31h
 // keeps exactly the paragraphs asked for (at least 6); 4Ch, 00h, INT 20h and
@@ -44,8 +46,10 @@
 //     32-bit clients. 0009h/000Ch refuse (8021h) a system descriptor or a
 //     DPL other than 3. 0008h above 1 MB needs the low 12 bits set (page
 //     granular). 0002h gives the same selector for the same segment, which
-//     0001h will not free. 0100h: a block over 64 KB gets consecutive
-//     selectors, the first one's limit covering the whole block.
+//     0001h will not free. 0001h and 0101h set a segment register that
+//     holds a freed selector to 0, as DPMI 1.0 hosts do. 0100h: a block over
+//     64 KB gets consecutive selectors, the first one's limit covering the
+//     whole block.
 //   - 0200h-0205h; 0202h/0203h exception handlers are called with the DPMI
 //     0.9 frame on a locked 4 KB stack (return CS:EIP, error code, EIP, CS,
 //     EFLAGS, ESP, SS; words for 16-bit clients); the error code is always 0

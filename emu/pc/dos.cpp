@@ -37,6 +37,7 @@ void Machine::int21_dos(Regs& r) {
         if (c == '$') break;
         teletype(c);
       }
+      r.set_al('$');  // as DOS leaves it
       return;
     }
     case 0x1A:
