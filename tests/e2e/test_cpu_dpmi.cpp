@@ -28,6 +28,27 @@ TEST(DpmiHost, AClientFindsEveryFunctionItNeeds) {
   EXPECT_TRUE(m.notes.empty());
 }
 
+TEST(DpmiHost, ASixteenBitClientGetsSixteenBitFrames) {
+  emu::Machine m;
+  emu::RunReport report = emu::cpu::run_session(m, {"DPMI S"}, {}, cpu_test::resolve);
+  ASSERT_FALSE(report.aborted) << *report.aborted;
+  EXPECT_EQ(report.exit_code(), 0) << "the first failed check";
+  EXPECT_EQ(cpu_test::row(m, 1), "s16-bit");
+}
+
+// DOS waits in real mode for a read protected mode asked for, and is idle
+// meanwhile: IDLE P counts the prompt's idle interrupt before DPMI R, one per
+// key, and the prompt's before IDLE P.
+TEST(DpmiHost, AReadThroughTheHostRaisesTheIdleInterrupt) {
+  emu::Machine m;
+  m.push_text("xy\r");
+  emu::RunReport report = emu::cpu::run_session(m, {"IDLE", "DPMI R", "IDLE P"}, {}, cpu_test::resolve);
+  ASSERT_FALSE(report.aborted) << *report.aborted;
+  EXPECT_EQ(report.runs[1].exit_code, 2) << "the line's length";
+  EXPECT_EQ(report.runs[2].exit_code, 1 + 3 + 1);
+  EXPECT_EQ(cpu_test::row(m, 1), "xy");
+}
+
 TEST(DpmiHost, EndingFromProtectedModeGivesEverythingBack) {
   emu::Machine m;
   emu::RunReport report = emu::cpu::run_session(m, {"DPMI X"}, {}, cpu_test::resolve);

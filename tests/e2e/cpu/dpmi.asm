@@ -5,6 +5,11 @@
 ;   DPMI X    switches, then ends at once with INT 21h AX=4C2Ah
 ;   DPMI G    switches, then loads a bad selector: #GP with no handler
 ;   DPMI C    the same with an exception handler that passes it on
+;   DPMI R    reads a line with INT 21h AH=0Ah through 0300h (DOS raises INT
+;             28h while it waits), ends with the line's length as exit code
+;   DPMI S    a 16-bit client: 16-bit frames for a protected-mode handler
+;             and an exception handler, 0300h with ES:DI; exit code 0 or the
+;             number of the check that failed (20 and up)
 ;
 ; Checks:
 ;   1  INT 2Fh AX=1687h: a host for 32-bit clients, 386, version 0.90, 40h paragraphs
@@ -98,6 +103,10 @@ start:
         mov es, ax
         sti
         mov ax, 1
+        cmp byte [mode], 'S'
+        jne .switch
+        mov ax, 0                       ; a 16-bit client
+.switch:
         call far [entry]
         jc fail
 
@@ -108,6 +117,10 @@ start:
         int 21h
 .not_x: cmp byte [mode], 'G'
         je bad_selector
+        cmp byte [mode], 'R'
+        je read_line
+        cmp byte [mode], 'S'
+        je sixteen
         cmp byte [mode], 'C'
         je passed_on
 
@@ -411,6 +424,103 @@ exc_pass:
         jmp dword far [cs:old_exc]
 
 ; ---------------------------------------------------------------------------
+; read_line - DPMI R: INT 21h AH=0Ah through 0300h, into DOS memory.
+; ---------------------------------------------------------------------------
+read_line:
+        mov bx, 2
+        dpmi 0100h
+        mov [dos_seg], ax
+        mov es, dx
+        mov byte [es:0], 20             ; room for 19 characters and the CR
+        call clear_record
+        mov byte [record.eax + 1], 0Ah
+        mov ax, [dos_seg]
+        mov [record.ds], ax
+        mov bl, 21h
+        xor cx, cx
+        call simulate
+        mov al, [es:1]
+        mov ah, 4Ch
+        int 21h
+
+; ---------------------------------------------------------------------------
+; sixteen - DPMI S: the checks of a 16-bit client.
+; ---------------------------------------------------------------------------
+sixteen:
+        mov byte [check], 20
+        mov dl, 's'                     ; reflected
+        mov ah, 02h
+        int 21h
+
+        inc byte [check]                ; 21: a handler with a 16-bit frame
+        mov bl, 21h
+        dpmi 0204h
+        mov [old16], dx
+        mov [old16 + 2], cx
+        mov bl, 21h
+        mov cx, cs
+        mov dx, pm16_int21
+        dpmi 0205h
+        mov word [count21], 0
+        mov ah, 30h
+        int 21h
+        cmp al, 5
+        jne fail
+        cmp word [count21], 1
+        jne fail
+        mov bl, 21h
+        mov cx, [old16 + 2]
+        mov dx, [old16]
+        dpmi 0205h
+
+        inc byte [check]                ; 22: 0300h with ES:DI
+        mov bx, 1
+        dpmi 0100h
+        mov [dos_seg], ax
+        mov es, dx
+        mov dword [es:0], '16-b'
+        mov dword [es:4], 0A0D7469h     ; 'it', CR, LF
+        mov byte [es:8], '$'
+        push ds
+        pop es
+        call clear_record
+        mov byte [record.eax + 1], 09h
+        mov ax, [dos_seg]
+        mov [record.ds], ax
+        mov di, record
+        mov bx, 21h
+        xor cx, cx
+        mov ax, 0300h
+        int 31h
+        jc fail
+
+        inc byte [check]                ; 23: an exception handler, 16-bit frame
+        mov bl, 0
+        mov cx, cs
+        mov dx, exc16_divide
+        dpmi 0203h
+        xor bl, bl
+        mov ax, 1234h
+        div bl
+        cmp byte [divided], 1
+        jne fail
+        mov ax, 4C00h
+        int 21h
+
+pm16_int21:
+        inc word [count21]
+        jmp far [cs:old16]
+
+; Divide error, 16-bit frame: return IP, CS, error code, IP, CS, FLAGS, SP, SS.
+exc16_divide:
+        push bp
+        mov bp, sp
+        add word [bp + 2 + 6], 2
+        mov byte [divided], 1
+        pop bp
+        retf
+
+; ---------------------------------------------------------------------------
 ; simulate - INT 31h AX=0300h with our record.
 ; Call with: BL = vector, CX = 0, or 1 with DX = a word for the real-mode stack
 ; Returns:   the record updated; fails the check on CF
@@ -500,6 +610,7 @@ old_pm21 dd 0
         dw 0
 old_exc dd 0
         dw 0
+old16   dd 0
 entry   dd 0
 mark32  dd 0
 rm_seg  dw 0
