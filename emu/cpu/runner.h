@@ -55,8 +55,12 @@
 //     EFLAGS, ESP, SS; words for 16-bit clients); the error code is always 0
 //     (unicorn does not pass it on). An exception with no handler of the
 //     client's, or one passed on to the default handler, ends the run.
+//   - 0100h-0102h DOS memory (0102h keeps the selectors where they are and
+//     fails if it would need more than follow them free).
 //   - 0300h/0301h/0302h with the record of DPMI 0.9; CX words are copied
 //     from the client's stack; the record's CS:IP and SS:SP are not changed.
+//     Real-mode callbacks (0303h/0304h) are not offered (8015h), nor raw
+//     mode switches (0306h).
 //   - 0305h: no state to save (AX=0, routines that only return); 0400h:
 //     version 0.90, flags 3 (32-bit host, reflects to real mode), CL=3, PICs
 //     08h/70h; 0500h: no memory beyond conventional memory exists on this
@@ -68,11 +72,18 @@
 //     (AX=0); anything else is reflected to real mode with the general
 //     registers and flags, DS and ES in real mode being the host data
 //     segment (pointer arguments go through 0300h and a buffer below 1 MB).
-//     INT 21h AH=4Ch ends the program from protected mode.
-//   - Writing CS through unicorn's register API is done only for the
-//     host's own ring-3 code selector (to reach a trampoline in ROM that
-//     does the real transfer) and, on the program's own protected-mode path,
-//     to enter a gate of its IDT after checking the target descriptor.
+//     INT 21h AH=4Ch ends the program from protected mode. INT 3 and INTO
+//     (CCh, CEh) go the way of INT n (what the default exception handlers
+//     of common hosts pass them on to).
+//   - Unicorn's register API, in 16-bit mode, loads DS, ES, SS, FS and GS
+//     as in real mode (base = selector * 16) whatever the CPU's mode, and a
+//     CR0 write does not switch modes; every protected-mode segment load
+//     and mode switch is therefore done by ROM code (emu/cpu/rom.asm). CS
+//     is written through the API only with the host's own ring-3 code
+//     selector (to reach a ROM trampoline that does the real transfer) and,
+//     on the program's own protected-mode path, to enter a gate of its IDT
+//     after checking the target descriptor (a handler's code segment must be
+//     readable there).
 #pragma once
 
 #include <cstdint>
