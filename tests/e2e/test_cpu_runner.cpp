@@ -29,7 +29,7 @@ TEST(CpuRunner, RealModeDispatchServesEntersAndChains) {
   EXPECT_EQ(r.exit_code, 0) << "the first failed check";
   EXPECT_FALSE(r.aborted) << *r.aborted;
   EXPECT_EQ(cpu_test::row(pc.m, 1), "dispatch ok");
-  EXPECT_EQ(pc.m.vector(0x21), 0xF0001084u) << "the program put INT 21h back";
+  for (int v : {0x00, 0x21, 0x60}) EXPECT_EQ(pc.m.vector(uint8_t(v)), 0xF0001000u + 4 * v) << "put back: " << v;
 }
 
 TEST(CpuRunner, MemoryBlocksAndWhatTheProgramLeaves) {

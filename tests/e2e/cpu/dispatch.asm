@@ -43,6 +43,12 @@ start:
         pop es
 
         inc byte [check]                ; 3
+        mov ax, 3560h
+        int 21h
+        mov [old60], bx
+        mov [old60 + 2], es
+        push cs
+        pop es
         mov ax, 2560h
         mov dx, int60
         int 21h
@@ -55,6 +61,11 @@ start:
         pop ax
         test ax, 200h                   ; its IRET gave our IF back
         jz fail
+        push ds
+        lds dx, [old60]
+        mov ax, 2560h
+        int 21h
+        pop ds
 
         inc byte [check]                ; 4
         mov ax, 2521h
@@ -93,12 +104,23 @@ start:
         call restore21
 
         inc byte [check]                ; 7
+        mov ax, 3500h
+        int 21h
+        mov [old00], bx
+        mov [old00 + 2], es
+        push cs
+        pop es
         mov ax, 2500h
         mov dx, int00
         int 21h
         xor bl, bl
         mov ax, 1234h
         div bl                          ; 2 bytes: F6 F3
+        push ds                         ; DOS keeps no vector but 22h-24h for us
+        lds dx, [old00]
+        mov ax, 2500h
+        int 21h
+        pop ds
         cmp byte [flag00], 1
         jne fail
 
@@ -158,4 +180,6 @@ flag60  db 0
 flag00  db 0
 count21 dw 0
 old21   dd 0
+old00   dd 0
+old60   dd 0
 msg_ok  db 'dispatch ok', 13, 10, '$'
