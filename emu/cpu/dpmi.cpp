@@ -307,8 +307,12 @@ void Runner::Engine::dpmi_enter() {
   uint16_t ss = uint16_t(get(UC_X86_REG_SS)), sp = uint16_t(get(UC_X86_REG_ESP));
   uint16_t ds = uint16_t(get(UC_X86_REG_DS));
   uint16_t ret_ip = m.memory.read16(linear(ss, sp)), ret_cs = m.memory.read16(linear(ss, uint16_t(sp + 2)));
-  if (dpmi.active || !options.dpmi) {  // still in real mode, CF set
-    put(UC_X86_REG_AX, kUnsupported);
+  uint16_t host_data = uint16_t(get(UC_X86_REG_ES));
+  // The host's real-mode stack goes into the block ES names: one that would
+  // put it over the vectors or past conventional memory is refused.
+  bool host_data_ok = host_data >= 0x0050 && uint32_t(host_data) + kHostParagraphs <= kArenaEnd;
+  if (dpmi.active || !options.dpmi || !host_data_ok) {  // still in real mode, CF set
+    put(UC_X86_REG_AX, host_data_ok ? kUnsupported : kInvalidValue);
     put(UC_X86_REG_EFLAGS, get(UC_X86_REG_EFLAGS) | kCF);
     put(UC_X86_REG_EIP, rom[kRmRetf]);
     return;
@@ -317,7 +321,7 @@ void Runner::Engine::dpmi_enter() {
   dpmi.active = true;
   dpmi.big = get(UC_X86_REG_EAX) & 1;
   dpmi.psp = m.current_psp;
-  dpmi.host_segment = uint16_t(get(UC_X86_REG_ES));
+  dpmi.host_segment = host_data;
   for (uint32_t i = 0; i < uint32_t(kLdtEntries) * 8; ++i) m.memory.write8(kLdtBase + i, 0);
 
   auto make = [&](uint32_t base, uint32_t limit, uint8_t access) {

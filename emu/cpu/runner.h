@@ -34,7 +34,9 @@
 //   - INT 2Fh AX=1687h: AX=0, BX=1 (32-bit clients), CL=3, DX=005Ah, SI=40h
 //     paragraphs of host data (the client's real-mode stack for reflected
 //     interrupts and INT 31h 0300h with SS:SP=0), ES:DI = the switch entry.
-//     16-bit clients (AX=0 at the switch) are served too. One client at a time.
+//     16-bit clients (AX=0 at the switch) are served too. One client at a
+//     time. The switch refuses (CF, AX=8021h) an ES that would put the
+//     host's stack over the vectors or beyond conventional memory.
 //   - Clients run at ring 3 with IOPL 3 (CLI/STI act on IF), their
 //     descriptors in an LDT of 1024 entries, selectors with TI=1 and RPL=3.
 //     After the switch: CS, DS, SS selectors with the old segments as bases

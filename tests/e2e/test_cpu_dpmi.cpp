@@ -95,6 +95,14 @@ TEST(DpmiHost, ExceptionsEndTheRunWithTheirPlace) {
   }
 }
 
+TEST(DpmiHost, TheSwitchRefusesHostDataOverTheVectors) {
+  emu::Machine m;
+  emu::RunReport report = emu::cpu::run_session(m, {"DPMI Z"}, {}, cpu_test::resolve);
+  ASSERT_FALSE(report.aborted) << *report.aborted;
+  EXPECT_EQ(report.exit_code(), 0) << "CF and AX=8021h, still in real mode";
+  EXPECT_EQ(m.vector(0x00), 0xF0001000u) << "the vectors untouched";
+}
+
 TEST(DpmiHost, HiddenTheClientFindsNoHost) {
   emu::Machine m;
   emu::RunReport report = emu::cpu::run_session(m, {"DPMI"}, without_host(), cpu_test::resolve);

@@ -7,6 +7,8 @@
 ;   DPMI C    the same with an exception handler that passes it on
 ;   DPMI R    reads a line with INT 21h AH=0Ah through 0300h (DOS raises INT
 ;             28h while it waits), ends with the line's length as exit code
+;   DPMI Z    calls the switch with ES = 0: refused (CF, AX=8021h), still in
+;             real mode; exit code 0 then, 1 otherwise
 ;   DPMI S    a 16-bit client: 16-bit frames for a protected-mode handler
 ;             and an exception handler, 0300h with ES:DI; exit code 0 or the
 ;             number of the check that failed (20 and up)
@@ -89,6 +91,23 @@ start:
         mov [entry], di
         mov [entry + 2], es
 
+        cmp byte [mode], 'Z'
+        jne .host_data
+        xor ax, ax                      ; no host data block at all
+        mov es, ax
+        mov ax, 1
+        call far [entry]
+        jnc .taken
+        cmp ax, 8021h
+        jne .taken
+        smsw ax                         ; still real mode
+        and al, 1
+        mov ah, 4Ch
+        int 21h
+.taken: mov ax, 4C01h
+        int 21h
+
+.host_data:
         next                            ; 2
         push cs
         pop es
