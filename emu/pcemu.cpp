@@ -5,7 +5,7 @@
 //   pcemu [OPTIONS] -c LINE [-c LINE ...]    lines typed at the prompt, in order
 //
 // A LINE is a program with its arguments, or "idle N" (the prompt waits for N
-// idle interrupts); between two programs the prompt raises one (session.h).
+// more idle interrupts); after each program the waiting prompt raises one (session.h).
 // Programs: mouseres (the built MOUSERES.EXE), zefo (the built ZEFO.EXE, or
 // the host build of the tool while there is none), or a path to an .EXE or
 // .COM file.

@@ -34,6 +34,14 @@ RunReport run_session(Machine& m, const std::vector<std::string>& lines, const S
     StepResult step{lines[i], 0, 0, std::nullopt};
     std::optional<std::string> aborted;
     int idles = idle_count(lines[i]);
+    if (after_program) {  // back at the prompt, which waits for this line
+      m.step = int(i) - 1;
+      RunResult r = runner.idle(1);
+      if (r.aborted) {
+        report.aborted = "at the prompt after step " + std::to_string(i - 1) + ": " + *r.aborted;
+        break;
+      }
+    }
     if (idles >= 0) {
       m.step = int(i);
       RunResult r = runner.idle(idles);
@@ -42,14 +50,6 @@ RunReport run_session(Machine& m, const std::vector<std::string>& lines, const S
       aborted = r.aborted;
       after_program = false;
     } else {
-      if (after_program) {  // the prompt waits for this line
-        m.step = int(i) - 1;
-        RunResult r = runner.idle(1);
-        if (r.aborted) {
-          report.aborted = "at the prompt after step " + std::to_string(i - 1) + ": " + *r.aborted;
-          break;
-        }
-      }
       m.step = int(i);
       CommandLine command = split_command(lines[i]);
       std::optional<Program> program = resolve(command.name);

@@ -1,10 +1,10 @@
 // A sequence of commands typed at the prompt of one emulated PC: programs
 // with their arguments, and "idle N" waits. pcemu runs its -c lines with it.
 //
-// Between two programs the prompt raises one idle interrupt (INT 28h), as
-// MS-DOS's prompt does while it waits for the next line; requests made
-// during it carry the step of the program before. "idle N" raises exactly
-// N. Each step stamps Machine::step with its index (from 0) and adds one
+// After a program, back at the prompt, DOS raises one idle interrupt (INT
+// 28h) while the prompt waits for the next line, as MS-DOS does; requests
+// made during it carry the step of the program before. "idle N" then waits
+// for N more. Each step stamps Machine::step with its index (from 0) and adds one
 // entry to the report's runs. A step that aborts ends the sequence.
 #pragma once
 

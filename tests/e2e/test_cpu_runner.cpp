@@ -58,14 +58,15 @@ TEST(CpuRunner, StayingResidentKeepsExactlyTheParagraphsAskedFor) {
   EXPECT_EQ(pc.m.current_psp, emu::kShellPsp);
 }
 
-// IDLE P ends with the count of idle interrupts the resident copy has seen.
+// IDLE P ends with the count of idle interrupts the resident copy has seen:
+// one from the prompt after each program, and N from each "idle N".
 TEST(CpuRunner, ThePromptIsIdleBetweenProgramsAndDuringIdleSteps) {
   emu::Machine m;
   emu::RunReport report = emu::cpu::run_session(
       m, {"IDLE", "IDLE P", "idle 3", "IDLE P", "IDLE P", "idle 0", "IDLE P"}, {}, cpu_test::resolve);
   ASSERT_FALSE(report.aborted) << *report.aborted;
   ASSERT_EQ(report.runs.size(), 7u);
-  const int expected[] = {0, 1, 0, 4, 5, 0, 5};
+  const int expected[] = {0, 1, 0, 5, 6, 0, 7};
   for (size_t i = 0; i < 7; ++i) {
     SCOPED_TRACE(report.runs[i].command);
     EXPECT_EQ(report.runs[i].exit_code, expected[i]);

@@ -131,23 +131,23 @@ TEST(MouseresInPcemu, RunTwiceKeepsTwoCopiesWithTheVectorAtTheNewest) {
 }
 
 TEST(MouseresInPcemu, ShowsTheCursorAgainAfterAProgramHidIt) {
-  PcRun r = run({"mouseres", "zefo off", "idle 2"});
+  PcRun r = run({"mouseres", "zefo off", "idle 1"});
   ASSERT_EQ(r.report["runs"].size(), 3u);
   EXPECT_EQ(r.report["runs"][1]["exit_code"].as_int(), 0);
   EXPECT_GE(requests(r.report, 1, 0x0002), 1) << "zefo off hides the cursor";
 
   // ZEFO's own reset and hide leave the driver's counter two shows away
-  // from visible; the idle interrupts that follow give them, one each.
+  // from visible; the prompt's idle interrupt after ZEFO gives one, the
+  // idle step the other.
   const auto& calls = r.report["mouse"]["calls"].array;
-  size_t last_hide = calls.size();
+  size_t zefo_last = calls.size();
   for (size_t i = 0; i < calls.size(); ++i)
-    if (calls[i]["ax"].as_int() == 0x0002) last_hide = i;
-  ASSERT_LT(last_hide, calls.size());
-  size_t next_show = last_hide + 1;
-  while (next_show < calls.size() && calls[next_show]["ax"].as_int() != 0x0001) ++next_show;
-  ASSERT_LT(next_show, calls.size()) << "no show request after the hide";
-  EXPECT_EQ(calls[next_show]["step"].as_int(), 2) << "the show comes from the idle wait, not from ZEFO";
-  EXPECT_EQ(requests(r.report, 2, 0x0001), 2);
+    if (calls[i]["ax"].as_int() == 0x000F) zefo_last = i;
+  ASSERT_LT(zefo_last, calls.size());
+  size_t shows_after_zefo = 0;
+  for (size_t i = zefo_last + 1; i < calls.size(); ++i) shows_after_zefo += calls[i]["ax"].as_int() == 0x0001;
+  EXPECT_EQ(shows_after_zefo, 2u) << "one show per idle interrupt after ZEFO ended";
+  EXPECT_EQ(requests(r.report, 2, 0x0001), 1) << "the idle step itself shows the cursor";
   EXPECT_TRUE(r.report["mouse"]["visible"].boolean);
 }
 

@@ -213,12 +213,12 @@ TEST(ZefoExeInPcemu, NoDriverStopsBeforeTheArguments) {
 }
 
 // MOUSERES keeps the cursor at the prompt whatever ZEFO did to it. ZEFO's
-// reset and hide leave the driver's counter at -2, so the prompt's second
-// idle interrupt is the one that shows the cursor again.
+// reset and hide leave the driver's counter at -2: the prompt's idle
+// interrupt after ZEFO brings it to -1, the idle step's shows the cursor.
 TEST(ZefoExeInPcemu, MouseresShowsTheCursorAgainAfterZefoOff) {
   for (const Mode& mode : kModes) {
     SCOPED_TRACE(mode.name);
-    PcRun r = pcemu(mode.flags, {KUMEL_MOUSERES_EXE, kZefo + " off", "idle 2"});
+    PcRun r = pcemu(mode.flags, {KUMEL_MOUSERES_EXE, kZefo + " off", "idle 1"});
     ASSERT_EQ(r.status, 0) << r.raw;
     ASSERT_FALSE(r.report.has("aborted")) << r.raw;
     ASSERT_EQ(r.report["runs"].size(), 3u);
@@ -229,7 +229,7 @@ TEST(ZefoExeInPcemu, MouseresShowsTheCursorAgainAfterZefoOff) {
       shows_at_idle += call["step"].as_int() == 2 && call["ax"].as_int() == 1;
     }
     EXPECT_EQ(hides_by_zefo, 1);
-    EXPECT_EQ(shows_at_idle, 2);
+    EXPECT_EQ(shows_at_idle, 1);
     EXPECT_TRUE(r.report["mouse"]["visible"].boolean);
   }
 }
