@@ -23,21 +23,6 @@ constexpr uint16_t kInvalidValue = 0x8021;
 constexpr uint16_t kInvalidSelector = 0x8022;
 constexpr uint16_t kInvalidHandle = 0x8023;
 
-std::string hex(uint32_t value, int digits) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string s(size_t(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4) s[size_t(i)] = kDigits[value & 0xF];
-  return s;
-}
-
-const char* exception_name(uint8_t v) {
-  static const char* const kNames[] = {"divide error", "debug", "NMI", "breakpoint", "overflow", "bound range",
-                                       "invalid opcode", "no coprocessor", "double fault", "coprocessor segment",
-                                       "invalid TSS", "segment not present", "stack fault", "general protection",
-                                       "page fault", "exception 15", "coprocessor error", "alignment check"};
-  return v < sizeof kNames / sizeof kNames[0] ? kNames[v] : "exception";
-}
-
 bool has_error_code(uint8_t v) { return v == 8 || (v >= 10 && v <= 14) || v == 17; }
 
 uint64_t read64(const Memory& m, uint32_t at) { return m.read32(at) | (uint64_t(m.read32(at + 4)) << 32); }

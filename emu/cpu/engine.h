@@ -15,6 +15,38 @@
 
 namespace emu::cpu {
 
+// Upper-case hexadecimal with a fixed number of digits, for reports.
+inline std::string hex(uint32_t value, int digits) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string s(size_t(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) s[size_t(i)] = kDigits[value & 0xF];
+  return s;
+}
+
+// The name of a CPU exception, for reports.
+inline const char* exception_name(uint8_t v) {
+  switch (v) {
+    case 0: return "divide error";
+    case 1: return "debug";
+    case 2: return "NMI";
+    case 3: return "breakpoint";
+    case 4: return "overflow";
+    case 5: return "bound range";
+    case 6: return "invalid opcode";
+    case 7: return "no coprocessor";
+    case 8: return "double fault";
+    case 9: return "coprocessor segment";
+    case 10: return "invalid TSS";
+    case 11: return "segment not present";
+    case 12: return "stack fault";
+    case 13: return "general protection";
+    case 14: return "page fault";
+    case 16: return "coprocessor error";
+    case 17: return "alignment check";
+    default: return "exception";
+  }
+}
+
 extern const uint8_t kRomImage[];
 extern const size_t kRomImageSize;
 
