@@ -41,6 +41,24 @@ uint16_t psp_segment();
 // Ends the program with an exit code; nothing after it runs.
 [[noreturn]] void exit(uint8_t code);
 
+// Takes back what a real-mode service left in `served` (any record with the
+// same register names): only the low words of the 32-bit registers, the high
+// halves staying as they went in, then DS, ES and the flags.
+template <typename Served>
+inline void take_service_result(Regs& r, const Served& served) {
+  auto low = [](uint32_t before, uint32_t after) { return (before & 0xFFFF0000u) | (after & 0xFFFFu); };
+  r.eax = low(r.eax, served.eax);
+  r.ebx = low(r.ebx, served.ebx);
+  r.ecx = low(r.ecx, served.ecx);
+  r.edx = low(r.edx, served.edx);
+  r.esi = low(r.esi, served.esi);
+  r.edi = low(r.edi, served.edi);
+  r.ebp = low(r.ebp, served.ebp);
+  r.ds = served.ds;
+  r.es = served.es;
+  r.flags = served.flags;
+}
+
 // Convenience for the common case: a fresh record with AX set.
 inline Regs regs_ax(uint16_t ax) {
   Regs r{};

@@ -35,8 +35,6 @@ alignas(16) uint8_t transfer_buffer[kTransferSize];
 
 RealModeCall call_record;
 
-uint32_t merge_low_word(uint32_t before, uint32_t after) { return (before & 0xFFFF0000u) | (after & 0xFFFFu); }
-
 }  // namespace
 
 void intr(uint8_t vector, Regs& r) {
@@ -62,16 +60,7 @@ void intr(uint8_t vector, Regs& r) {
   // Only the low words reach a real-mode service; the contract of the seam is
   // that the high halves come back as they went in, whatever the service did
   // to them.
-  r.eax = merge_low_word(r.eax, c.eax);
-  r.ebx = merge_low_word(r.ebx, c.ebx);
-  r.ecx = merge_low_word(r.ecx, c.ecx);
-  r.edx = merge_low_word(r.edx, c.edx);
-  r.esi = merge_low_word(r.esi, c.esi);
-  r.edi = merge_low_word(r.edi, c.edi);
-  r.ebp = merge_low_word(r.ebp, c.ebp);
-  r.ds = c.ds;
-  r.es = c.es;
-  r.flags = c.flags;
+  take_service_result(r, c);
 }
 
 void conv_read(uint32_t linear, void* dst, size_t n) {

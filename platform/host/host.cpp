@@ -16,20 +16,8 @@ emu::Machine& machine() {
 
 void intr(uint8_t vector, Regs& r) {
   emu::Regs e{r.eax, r.ebx, r.ecx, r.edx, r.esi, r.edi, r.ebp, r.ds, r.es, r.flags};
-  // Real-mode services see 16-bit registers; the high halves stay as they were.
-  emu::Regs in = e;
   machine().interrupt(vector, e);
-  auto merge = [](uint32_t before, uint32_t after) { return (before & 0xFFFF0000u) | (after & 0xFFFFu); };
-  r.eax = merge(in.eax, e.eax);
-  r.ebx = merge(in.ebx, e.ebx);
-  r.ecx = merge(in.ecx, e.ecx);
-  r.edx = merge(in.edx, e.edx);
-  r.esi = merge(in.esi, e.esi);
-  r.edi = merge(in.edi, e.edi);
-  r.ebp = merge(in.ebp, e.ebp);
-  r.ds = e.ds;
-  r.es = e.es;
-  r.flags = e.flags;
+  take_service_result(r, e);
 }
 
 void conv_read(uint32_t linear, void* dst, size_t n) { machine().memory.read(linear, dst, n); }
