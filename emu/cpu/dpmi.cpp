@@ -177,13 +177,7 @@ void Runner::Engine::write_gdt() {
 
 CpuState Runner::Engine::read_state() {
   CpuState s;
-  s.eax = get(UC_X86_REG_EAX);
-  s.ebx = get(UC_X86_REG_EBX);
-  s.ecx = get(UC_X86_REG_ECX);
-  s.edx = get(UC_X86_REG_EDX);
-  s.esi = get(UC_X86_REG_ESI);
-  s.edi = get(UC_X86_REG_EDI);
-  s.ebp = get(UC_X86_REG_EBP);
+  read_general(s);
   s.esp = get(UC_X86_REG_ESP);
   s.eip = get(UC_X86_REG_EIP);
   s.eflags = get(UC_X86_REG_EFLAGS);
@@ -407,13 +401,7 @@ void Runner::Engine::dpmi_real_done() {
   RealCall c = dpmi.calls.back();
   dpmi.calls.pop_back();
   RealRegs out = c.rm;
-  out.eax = get(UC_X86_REG_EAX);
-  out.ebx = get(UC_X86_REG_EBX);
-  out.ecx = get(UC_X86_REG_ECX);
-  out.edx = get(UC_X86_REG_EDX);
-  out.esi = get(UC_X86_REG_ESI);
-  out.edi = get(UC_X86_REG_EDI);
-  out.ebp = get(UC_X86_REG_EBP);
+  read_general(out);
   out.flags = uint16_t(get(UC_X86_REG_EFLAGS));
   out.ds = uint16_t(get(UC_X86_REG_DS));
   out.es = uint16_t(get(UC_X86_REG_ES));

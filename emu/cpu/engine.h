@@ -183,6 +183,17 @@ struct Runner::Engine {
   void close();
   uint32_t get(int reg);
   void put(int reg, uint32_t value);
+  // EAX..EBP of the CPU into any record with those names.
+  template <typename Record>
+  void read_general(Record& r) {
+    r.eax = get(UC_X86_REG_EAX);
+    r.ebx = get(UC_X86_REG_EBX);
+    r.ecx = get(UC_X86_REG_ECX);
+    r.edx = get(UC_X86_REG_EDX);
+    r.esi = get(UC_X86_REG_ESI);
+    r.edi = get(UC_X86_REG_EDI);
+    r.ebp = get(UC_X86_REG_EBP);
+  }
   uint32_t rom_linear(RomEntry e) const { return kRomLinear + rom[e]; }
   bool protected_mode();
   void forget_exception();                  // what unicorn's hook path leaves out

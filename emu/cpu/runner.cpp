@@ -331,13 +331,7 @@ void Runner::Engine::enter_real_vector(uint8_t vector, uint16_t return_ip) {
 
 Regs Runner::Engine::read_regs() {
   Regs r{};
-  r.eax = get(UC_X86_REG_EAX);
-  r.ebx = get(UC_X86_REG_EBX);
-  r.ecx = get(UC_X86_REG_ECX);
-  r.edx = get(UC_X86_REG_EDX);
-  r.esi = get(UC_X86_REG_ESI);
-  r.edi = get(UC_X86_REG_EDI);
-  r.ebp = get(UC_X86_REG_EBP);
+  read_general(r);
   r.ds = uint16_t(get(UC_X86_REG_DS));
   r.es = uint16_t(get(UC_X86_REG_ES));
   r.flags = uint16_t(get(UC_X86_REG_EFLAGS));
