@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <random>
 #include <memory>
 #include <string>
 
@@ -193,3 +195,33 @@ TEST(Pcemu, ExitStatusTellsAReportFromAnAbortAndABadCommandLine) {
 }
 
 }  // namespace
+
+// Random bytes as a program: whatever the code does, the run ends (by its
+// own exit, or aborted with a reason by a fault, a runaway or an empty
+// keyboard), never a hang or a crash of the emulator.
+TEST(CpuRunnerRandomCode, EveryRunEndsWithAResultOrAReason) {
+  std::mt19937 rng(1987);
+  const std::string path = testing::TempDir() + "random_code.com";
+  for (int round = 0; round < 200; ++round) {
+    std::vector<uint8_t> code(16 + rng() % 240);
+    for (uint8_t& b : code) b = uint8_t(rng());
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(code.data()), std::streamsize(code.size()));
+    }
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    emu::Machine m;
+    emu::cpu::SessionOptions options;
+    options.runner.budget = 3000;
+    emu::RunReport report = emu::cpu::run_session(
+        m, {"RANDOM"}, options, [&](const std::string&) { return emu::cpu::Program{path, nullptr}; });
+    ASSERT_EQ(report.runs.size(), 1u);
+    if (report.aborted) {
+      EXPECT_FALSE(report.aborted->empty());
+      EXPECT_EQ(report.runs[0].exit_code, -1);
+    } else {
+      EXPECT_GE(report.runs[0].exit_code, 0);
+      EXPECT_LE(report.runs[0].exit_code, 255);
+    }
+  }
+}
