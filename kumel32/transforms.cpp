@@ -69,29 +69,21 @@ PCHAR STRINGTOPCHAR(ShortString S) {
   return pchar_buffer;
 }
 
-void EXCHANGEINTEGER(INTEGER& A, INTEGER& B) {
-  INTEGER t = A;
+namespace {
+// A in a temporary, B into A, the temporary into B: one variable passed as
+// both stays as it was.
+template <typename T>
+void exchange(T& A, T& B) {
+  T t = A;
   A = B;
   B = t;
 }
+}  // namespace
 
-void EXCHANGELONGINT(LONGINT& A, LONGINT& B) {
-  LONGINT t = A;
-  A = B;
-  B = t;
-}
-
-void EXCHANGEBYTE(BYTE& A, BYTE& B) {
-  BYTE t = A;
-  A = B;
-  B = t;
-}
-
-void EXCHANGECHAR(CHAR& A, CHAR& B) {
-  CHAR t = A;
-  A = B;
-  B = t;
-}
+void EXCHANGEINTEGER(INTEGER& A, INTEGER& B) { exchange(A, B); }
+void EXCHANGELONGINT(LONGINT& A, LONGINT& B) { exchange(A, B); }
+void EXCHANGEBYTE(BYTE& A, BYTE& B) { exchange(A, B); }
+void EXCHANGECHAR(CHAR& A, CHAR& B) { exchange(A, B); }
 
 LONGINT TOLONGINT(INTEGER X) { return X; }
 
