@@ -243,13 +243,7 @@ void Runner::Engine::dpmi_at_ring0() {
   m.memory.write32(at + 16, s.eflags);
   m.memory.write32(at + 20, s.esp);
   m.memory.write32(at + 24, s.ss);
-  put(UC_X86_REG_EAX, s.eax);
-  put(UC_X86_REG_EBX, s.ebx);
-  put(UC_X86_REG_ECX, s.ecx);
-  put(UC_X86_REG_EDX, s.edx);
-  put(UC_X86_REG_ESI, s.esi);
-  put(UC_X86_REG_EDI, s.edi);
-  put(UC_X86_REG_EBP, s.ebp);
+  write_general(s);
   put(UC_X86_REG_ESP, sp);
   put(UC_X86_REG_EIP, rom[kResumeClient]);
 }

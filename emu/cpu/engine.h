@@ -194,6 +194,17 @@ struct Runner::Engine {
     r.edi = get(UC_X86_REG_EDI);
     r.ebp = get(UC_X86_REG_EBP);
   }
+  // EAX..EBP of any such record into the CPU.
+  template <typename Record>
+  void write_general(const Record& r) {
+    put(UC_X86_REG_EAX, r.eax);
+    put(UC_X86_REG_EBX, r.ebx);
+    put(UC_X86_REG_ECX, r.ecx);
+    put(UC_X86_REG_EDX, r.edx);
+    put(UC_X86_REG_ESI, r.esi);
+    put(UC_X86_REG_EDI, r.edi);
+    put(UC_X86_REG_EBP, r.ebp);
+  }
   uint32_t rom_linear(RomEntry e) const { return kRomLinear + rom[e]; }
   bool protected_mode();
   void forget_exception();                  // what unicorn's hook path leaves out
@@ -213,7 +224,6 @@ struct Runner::Engine {
   void enter_real_vector(uint8_t vector, uint16_t return_ip);
   void push16(uint16_t value);
   Regs read_regs();
-  void write_general(const Regs& r);
   void program_ended();
   void int2f(Regs& r);
 

@@ -338,16 +338,6 @@ Regs Runner::Engine::read_regs() {
   return r;
 }
 
-void Runner::Engine::write_general(const Regs& r) {
-  put(UC_X86_REG_EAX, r.eax);
-  put(UC_X86_REG_EBX, r.ebx);
-  put(UC_X86_REG_ECX, r.ecx);
-  put(UC_X86_REG_EDX, r.edx);
-  put(UC_X86_REG_ESI, r.esi);
-  put(UC_X86_REG_EDI, r.edi);
-  put(UC_X86_REG_EBP, r.ebp);
-}
-
 bool Runner::Engine::serve_in_cpp(uint8_t vector, Regs& r) {
   uint32_t value = m.vector(vector);
   if (value == kLoneIret) return true;
