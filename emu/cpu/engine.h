@@ -12,16 +12,9 @@
 #include <vector>
 
 #include "emu/cpu/runner.h"
+#include "emu/pc/text.h"
 
 namespace emu::cpu {
-
-// Upper-case hexadecimal with a fixed number of digits, for reports.
-inline std::string hex(uint32_t value, int digits) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string s(size_t(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4) s[size_t(i)] = kDigits[value & 0xF];
-  return s;
-}
 
 // The name of a CPU exception, for reports.
 inline const char* exception_name(uint8_t v) {

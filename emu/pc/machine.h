@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "emu/pc/clock.h"
+
 namespace emu {
 
 // Register record of a real-mode interrupt, the same layout as the seam's.
@@ -294,6 +296,7 @@ class Machine {
   bool console_input_step(Regs& r);
 
   Memory memory;
+  Clock clock{memory};
   MouseState mouse;
   std::deque<uint16_t> keys;
   std::optional<ProgramEnd> program_end;   // set by INT 21h 4Ch / 31h

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emu/pc/machine.h"
+#include "emu/pc/text.h"
 
 namespace emu {
 
@@ -30,8 +31,6 @@ struct RunReport {
 // memory blocks ("memory": segment, paragraphs, owner prefix, name) and the
 // vectors that no longer lead to the machine's ROM ("vectors").
 
-// Code page 437 to UTF-8, one character.
-std::string cp437_to_utf8(uint8_t c);
 // A screen row as UTF-8 with its trailing blanks removed.
 std::string screen_row_utf8(const Machine& m, int row);
 
