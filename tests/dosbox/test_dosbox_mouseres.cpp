@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/dosbox/support.h"
+#include "tests/common/dosbox.h"
+#include "tests/common/idlecheck.h"
+#include "tests/common/pcemu.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "tests/dosbox/support.h"
+#include "tests/common/dosbox.h"
+#include "tests/common/process.h"
 
 namespace {
 

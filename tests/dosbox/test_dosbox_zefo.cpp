@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/dosbox.h"
+#include "tests/common/idlecheck.h"
+#include "tests/common/process.h"
 #include "tests/common/zefo_cases.h"
-#include "tests/dosbox/support.h"
 
 namespace {
 
-const std::string kZefo = std::string(KUMEL_DOSBOX_ROOT) + "/platform/dos/ZEFO.EXE";
-const std::string kProbe = std::string(KUMEL_DOSBOX_ROOT) + "/platform/dos/PROBE.EXE";
+const std::string kZefo = KUMEL_ZEFO_EXE;
+const std::string kProbe = KUMEL_PROBE_EXE;
 
 std::string trimmed(const std::string& line) {
   size_t end = line.find_last_not_of(' ');

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/dosbox/support.h"
+#include "tests/common/idlecheck.h"
+#include "tests/common/pcemu.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ struct PcRun {
 
 // Runs the steps in one emulated PC; a failed run fails the test.
 PcRun run(const std::vector<std::string>& steps, bool mouse_driver = true) {
-  dos_test::PcemuRun pc = dos_test::run_pcemu(steps, mouse_driver);
+  dos_test::PcemuRun pc =
+      dos_test::run_pcemu(steps, mouse_driver ? std::vector<std::string>{} : std::vector<std::string>{"--no-mouse"});
   PcRun r;
   EXPECT_EQ(pc.status, 0) << pc.raw;
   if (pc.status != 0) return r;

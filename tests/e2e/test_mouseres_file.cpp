@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/dosbox/support.h"
+#include "tests/common/process.h"
 
 namespace {
 

@@ -16,8 +16,9 @@
 #include "emu/pc/machine.h"
 #include "emu/pc/report.h"
 #include "platform/host/host.h"
+#include "tests/common/idlecheck.h"
+#include "tests/common/pcemu.h"
 #include "tests/common/zefo_cases.h"
-#include "tests/dosbox/support.h"
 
 namespace {
 
@@ -32,25 +33,10 @@ struct Mode {
 };
 const std::vector<Mode> kModes = {{"DPMI host", {}}, {"raw path", {"--no-dpmi"}}};
 
-struct PcRun {
-  int status = -1;
-  std::string raw;
-  Json report;
-};
+using PcRun = dos_test::PcemuRun;
 
 PcRun pcemu(const std::vector<std::string>& flags, const std::vector<std::string>& steps) {
-  std::vector<std::string> argv{KUMEL_PCEMU, "--json"};
-  argv.insert(argv.end(), flags.begin(), flags.end());
-  for (const std::string& step : steps) {
-    argv.push_back("-c");
-    argv.push_back(step);
-  }
-  dos_test::ProcessResult p = dos_test::run_process(argv);
-  PcRun r;
-  r.status = p.status;
-  r.raw = p.out;
-  if (p.status == 0) r.report = dos_test::parse_json(p.out);
-  return r;
+  return dos_test::run_pcemu(steps, flags);
 }
 
 // Each command line in a machine of its own, four at a time (each is a

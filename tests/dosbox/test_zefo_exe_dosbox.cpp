@@ -12,7 +12,8 @@
 
 #include "emu/pc/machine.h"
 #include "platform/host/host.h"
-#include "tests/dosbox/support.h"
+#include "tests/common/dosbox.h"
+#include "tests/common/process.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST(ZefoExeInDosbox, AgreesWithTheHostBuildOnRandomCommandLines) {
     for (int i = 0; i < n; ++i) tail.push_back(alphabet[rng() % alphabet.size()]);
     if (std::count(tail.begin(), tail.end(), '"') % 2 == 0) tails.push_back(tail);
   }
-  const std::string zefo = std::string(KUMEL_DOSBOX_ROOT) + "/platform/dos/ZEFO.EXE";
+  const std::string zefo = KUMEL_ZEFO_EXE;
   std::vector<dos_test::DosStep> steps;
   for (size_t i = 0; i < tails.size(); ++i) {
     steps.push_back({"", "cls"});
