@@ -2,13 +2,14 @@
 
 #include <cctype>
 
-#include "emu/pc/machine.h"
+#include "emu/pc/bios/data_area.h"
+#include "emu/pc/memory.h"
 
 namespace emu {
 namespace {
 
-constexpr uint32_t kTickCount = kBiosData + 0x6C;      // dword
-constexpr uint32_t kMidnightFlag = kBiosData + 0x70;   // byte
+constexpr uint32_t kTickCount = kBiosData + bda::kTimerTicks;
+constexpr uint32_t kMidnightFlag = kBiosData + bda::kMidnightFlag;
 constexpr uint64_t kTimerHz = 1193182;                 // PIT input clock
 constexpr uint64_t kHundredthsPerDay = 8640000;
 
