@@ -7,6 +7,7 @@
 #include "emu/pc/machine.h"
 #include "platform/console.h"
 #include "platform/host/host.h"
+#include "support.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ class Console : public ::testing::Test {
     platform::console_setup();
   }
   void TearDown() override { platform::host::attach(nullptr); }
-  std::string row(int r) {
-    std::string line = m.video.screen_line(r);
-    return line.substr(0, line.find_last_not_of(' ') + 1);
-  }
+  std::string row(int r) { return test_support::row_text(m, r); }
   emu::Machine m;
 };
 
@@ -52,10 +50,7 @@ TEST_F(Console, ControlCodes) {
     platform::host::attach(&fresh);
     platform::console_setup();
     platform::write_text(kumel32::ShortString(r.text.data(), r.text.size()));
-    auto trimmed = [&](int n) {
-      std::string line = fresh.video.screen_line(n);
-      return line.substr(0, line.find_last_not_of(' ') + 1);
-    };
+    auto trimmed = [&](int n) { return test_support::row_text(fresh, n); };
     EXPECT_EQ(trimmed(1), r.line1);
     EXPECT_EQ(trimmed(2), r.line2);
     EXPECT_EQ(platform::cursor_column(), r.col);

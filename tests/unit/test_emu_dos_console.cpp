@@ -5,25 +5,17 @@
 #include <string>
 
 #include "emu/pc/machine.h"
+#include "support.h"
 
 namespace {
 
 constexpr uint16_t kData = 0x2000;  // the caller's data segment
 
-emu::Regs call(emu::Machine& m, uint16_t ax, uint16_t dx = 0, uint16_t bx = 0, uint16_t cx = 0) {
-  emu::Regs r{};
-  r.eax = ax;
-  r.ebx = bx;
-  r.ecx = cx;
-  r.edx = dx;
-  r.ds = kData;
-  m.interrupt(0x21, r);
-  return r;
-}
+using test_support::row_text;
 
-std::string row_text(const emu::Machine& m, int row) {
-  std::string s = m.video.screen_line(row);
-  return s.substr(0, s.find_last_not_of(' ') + 1);
+// INT 21h with the caller's data segment in DS.
+emu::Regs call(emu::Machine& m, uint16_t ax, uint16_t dx = 0, uint16_t bx = 0, uint16_t cx = 0) {
+  return test_support::call(m, 0x21, test_support::regs(ax, bx, cx, dx, kData));
 }
 
 TEST(DosConsole, BufferedInputKeepsTheLineItsRoomAllows) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emu/pc/machine.h"
+#include "support.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ struct ArenaPc {
     m.dos.current_psp = 0x0900;
   }
   emu::Regs call(uint8_t ah, uint16_t bx, uint16_t es = 0) {
-    emu::Regs r{};
-    r.eax = uint32_t(ah) << 8;
-    r.ebx = bx;
-    r.es = es;
-    m.interrupt(0x21, r);
-    return r;
+    return test_support::call(m, 0x21, test_support::regs(uint16_t(ah << 8), bx, 0, 0, 0, es));
   }
   uint16_t allocate(uint16_t paragraphs) {
     emu::Regs r = call(0x48, paragraphs);
@@ -127,10 +123,7 @@ TEST_F(Arena, AFailedGrowLeavesTheBlockAsItWas) {
 
 TEST(DosMemory, NoArenaAnswersDestroyedBlocks) {
   emu::Machine m;
-  emu::Regs r{};
-  r.eax = 0x4800;
-  r.ebx = 1;
-  m.interrupt(0x21, r);
+  emu::Regs r = test_support::call(m, 0x21, test_support::regs(0x4800, 1));
   EXPECT_TRUE(r.flags & emu::kCarryFlag);
   EXPECT_EQ(r.ax(), 7);
   EXPECT_TRUE(m.dos.memory_blocks().empty());

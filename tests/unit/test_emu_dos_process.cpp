@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "emu/pc/machine.h"
+#include "support.h"
 
 namespace {
+
+using test_support::call;
+using test_support::regs;
 
 constexpr uint16_t kParent = 0x0900;
 
@@ -143,17 +147,12 @@ TEST_F(Dos, EndingGivesBackEveryBlockAndTheVectors) {
   uint16_t extra = 0;
   m.dos.allocate(0x40, p.psp, &extra, nullptr);
   m.set_vector(0x22, 0xDEAD, 0xBEEF);  // the program's own terminate address
-  emu::Regs r{};
-  r.eax = 0x4C05;
-  m.interrupt(0x21, r);
+  call(m, 0x21, regs(0x4C05));
   EXPECT_EQ(m.dos.end_program(), 0u);
   EXPECT_EQ(m.vector(0x22), 0x12345678u) << "back from the prefix";
   EXPECT_EQ(m.dos.current_psp, kParent);
   for (const emu::MemoryBlock& b : m.dos.memory_blocks()) EXPECT_EQ(b.owner, 0) << b.segment;
-  r = {};
-  r.eax = 0x4D00;
-  m.interrupt(0x21, r);
-  EXPECT_EQ(r.ax(), 0x0005);
+  EXPECT_EQ(call(m, 0x21, regs(0x4D00)).ax(), 0x0005);
   EXPECT_FALSE(m.dos.program_end);
 }
 
@@ -173,19 +172,13 @@ TEST_F(Dos, StayingResidentKeepsExactlyTheParagraphsAskedFor) {
     SCOPED_TRACE(row.name);
     DosPc t;
     emu::LoadedProgram p = t.m.dos.load_program(tiny_mz(), "C:\\TINY.EXE", "");
-    emu::Regs r{};
-    r.eax = row.ax;
-    r.edx = row.dx;
-    t.m.interrupt(row.vector, r);
+    call(t.m, row.vector, regs(row.ax, 0, 0, row.dx));
     EXPECT_EQ(t.m.dos.end_program(), uint32_t(row.kept) * 16);
     EXPECT_EQ(t.paragraphs_of(p.psp), row.kept);
     EXPECT_EQ(t.owner_of(p.psp), p.psp);
     EXPECT_EQ(t.owner_of(p.environment), p.psp) << "the environment stays too";
     EXPECT_EQ(t.m.dos.current_psp, kParent);
-    r = {};
-    r.eax = 0x4D00;
-    t.m.interrupt(0x21, r);
-    EXPECT_EQ(r.ah(), 3) << "ended resident";
+    EXPECT_EQ(call(t.m, 0x21, regs(0x4D00)).ah(), 3) << "ended resident";
   }
 }
 

@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "emu/pc/machine.h"
+#include "support.h"
 
 namespace {
 
 emu::Regs call(emu::Machine& m, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  emu::Regs r{};
-  r.eax = ax;
-  r.ebx = bx;
-  r.ecx = cx;
-  r.edx = dx;
-  m.interrupt(0x33, r);
-  return r;
+  return test_support::call(m, 0x33, test_support::regs(ax, bx, cx, dx));
 }
 
 TEST(PcMouse, ResetAnswersAndLeavesTheCursorHidden) {
