@@ -184,39 +184,41 @@ std::vector<MemoryBlock> DosKernel::memory_blocks() const {
 
 namespace {
 
-// 48h: BX paragraphs for the running program; AX the segment, or on
-// kInsufficientMemory BX the largest block there is.
-void allocate(Machine& m, Regs& r) {
-  uint16_t segment = 0, largest = 0;
-  uint16_t error = m.dos.allocate(r.bx(), m.dos.current_psp, &segment, &largest);
-  if (!error) {
-    r.set_ax(segment);
-    dos::dos_succeed(r);
-    return;
-  }
+// A refused request: AX the error, and on kInsufficientMemory BX the most
+// there is.
+void refuse(Regs& r, uint16_t error, uint16_t largest) {
   dos::dos_fail(r, error);
   if (error == dos_error::kInsufficientMemory) r.set_bx(largest);
+}
+
+// 48h: BX paragraphs for the running program; AX the segment.
+void allocate(Machine& m, Regs& r) {
+  uint16_t segment = 0, largest = 0;
+  if (uint16_t error = m.dos.allocate(r.bx(), m.dos.current_psp, &segment, &largest)) {
+    refuse(r, error, largest);
+    return;
+  }
+  r.set_ax(segment);
+  dos::dos_succeed(r);
 }
 
 // 49h: the block at ES.
 void free_block(Machine& m, Regs& r) {
-  uint16_t error = m.dos.free(r.es);
-  if (error)
+  if (uint16_t error = m.dos.free(r.es)) {
     dos::dos_fail(r, error);
-  else
-    dos::dos_succeed(r);
-}
-
-// 4Ah: the block at ES to BX paragraphs; on kInsufficientMemory BX the most it can have.
-void resize(Machine& m, Regs& r) {
-  uint16_t largest = 0;
-  uint16_t error = m.dos.resize(r.es, r.bx(), &largest);
-  if (!error) {
-    dos::dos_succeed(r);
     return;
   }
-  dos::dos_fail(r, error);
-  if (error == dos_error::kInsufficientMemory) r.set_bx(largest);
+  dos::dos_succeed(r);
+}
+
+// 4Ah: the block at ES to BX paragraphs.
+void resize(Machine& m, Regs& r) {
+  uint16_t largest = 0;
+  if (uint16_t error = m.dos.resize(r.es, r.bx(), &largest)) {
+    refuse(r, error, largest);
+    return;
+  }
+  dos::dos_succeed(r);
 }
 
 const dos::Function kFunctions[] = {
