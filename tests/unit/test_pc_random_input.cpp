@@ -14,7 +14,7 @@ namespace {
 
 TEST(PcRandomInput, ServicesTakeAnyRegisters) {
   std::mt19937 rng(1222);
-  const uint8_t vectors[] = {0x10, 0x16, 0x21, 0x33};
+  const uint8_t vectors[] = {0x10, 0x16, 0x1A, 0x21, 0x33};
   for (int round = 0; round < 800; ++round) {
     emu::Machine m;
     m.dos.init_memory();
@@ -32,7 +32,7 @@ TEST(PcRandomInput, ServicesTakeAnyRegisters) {
       r.ds = uint16_t(rng());
       r.es = uint16_t(rng());
       r.flags = uint16_t(rng());
-      uint8_t vector = vectors[rng() % 4];
+      uint8_t vector = vectors[rng() % sizeof vectors];
       if (vector == 0x21 && rng() % 2) r.set_ah(uint8_t(rng() % 0x63));  // the functions DOS has
       SCOPED_TRACE(testing::Message() << "round " << round << " INT " << std::hex << int(vector) << " AX=" << r.ax());
       try {
