@@ -9,8 +9,10 @@
 //   drives        letters, current directories, host folders (drives.h);
 //   DTA           the disk transfer address, later the searches (dta.cpp);
 //   console input the state of a character read in progress (console.cpp).
-// Operations return 0 or a DOS error code (dos/errors.h) and never touch
-// registers; the handlers set AX and the carry from what they return.
+// Operations return 0 or a DOS error code (dos/errors.h) and leave the
+// registers to the handlers, which set AX and the carry from what they
+// return. The one exception is console_input_step(): one step of a waiting
+// INT 21h call, which a CPU runner drives itself.
 #pragma once
 
 #include <cstdint>
