@@ -44,7 +44,8 @@ void usage() {
                "  --no-dpmi   no DPMI host (INT 2Fh AX=1687h finds none)\n"
                "  --count     count executed instructions\n"
                "  --budget N  instructions a program may run before it counts as a runaway\n"
-               "  --keys TEXT keystrokes typed when programs read the keyboard (\\r \\n \\t \\\\ \\xHH)\n");
+               "  --keys TEXT keystrokes typed when programs read the keyboard (\\r \\n \\t \\\\ \\xHH)\n"
+               "  --time T    the time of day the PC starts at: HH:MM:SS.CC (default 12:00:00.00)\n");
 }
 
 bool file_exists(const std::string& path) {
@@ -96,70 +97,95 @@ bool parse_keys(const std::string& text, std::string* out) {
   return true;
 }
 
+// What the command line asks for.
+struct Options {
+  bool json = false;
+  emu::MachineOptions machine;
+  emu::cpu::SessionOptions session;
+  std::vector<std::string> lines;
+  std::string keys;
+  std::optional<emu::TimeOfDay> time;
+};
+
+bool parse_budget(const char* v, uint64_t* out) {
+  char* end = nullptr;
+  unsigned long long n = v ? std::strtoull(v, &end, 10) : 0;
+  if (!v || *end || n == 0) return false;
+  *out = n;
+  return true;
+}
+
+bool valid_line(const char* v) {
+  if (!v) return false;
+  emu::cpu::CommandLine c = emu::cpu::split_command(v);
+  return !c.name.empty() && !(c.name == "idle" && emu::cpu::idle_count(v) < 0);
+}
+
+// One option at argv[*i] (with its value, which moves *i on); false when it
+// is not one or its value is wrong.
+bool parse_option(int argc, char** argv, int* i, Options* o) {
+  std::string arg = argv[*i];
+  auto value = [&]() -> const char* { return *i + 1 < argc ? argv[++*i] : nullptr; };
+  struct Flag {
+    const char* name;
+    bool* target;
+    bool value;
+  };
+  const Flag flags[] = {{"--json", &o->json, true},
+                        {"--no-mouse", &o->machine.mouse_driver, false},
+                        {"--no-dpmi", &o->session.runner.dpmi, false},
+                        {"--count", &o->session.count, true}};
+  for (const Flag& f : flags)
+    if (arg == f.name) {
+      *f.target = f.value;
+      return true;
+    }
+  if (arg == "--budget") return parse_budget(value(), &o->session.runner.budget);
+  if (arg == "--keys") {
+    const char* v = value();
+    return v && parse_keys(v, &o->keys);
+  }
+  if (arg == "--time") {
+    const char* v = value();
+    emu::TimeOfDay t;
+    if (!v || !emu::Clock::parse_time(v, &t)) return false;
+    o->time = t;
+    return true;
+  }
+  if (arg == "-c") {
+    const char* v = value();
+    if (!valid_line(v)) return false;
+    o->lines.push_back(v);
+    return true;
+  }
+  return false;
+}
+
+// The options, then PROGRAM [ARGS...] unless there were -c lines.
+bool parse_command_line(int argc, char** argv, Options* o) {
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-'; ++i)
+    if (!parse_option(argc, argv, &i, o)) return false;
+  if (!o->lines.empty()) return i == argc;
+  if (i >= argc) return false;
+  std::string line = argv[i++];
+  for (; i < argc; ++i) line += std::string(" ") + argv[i];
+  o->lines.push_back(line);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool json = false;
-  emu::MachineOptions machine_options;
-  emu::cpu::SessionOptions options;
-  std::vector<std::string> lines;
-  std::string keys;
-  int i = 1;
-  for (; i < argc && argv[i][0] == '-'; ++i) {
-    std::string arg = argv[i];
-    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (arg == "--json") {
-      json = true;
-    } else if (arg == "--no-mouse") {
-      machine_options.mouse_driver = false;
-    } else if (arg == "--no-dpmi") {
-      options.runner.dpmi = false;
-    } else if (arg == "--count") {
-      options.count = true;
-    } else if (arg == "--budget") {
-      const char* v = value();
-      char* end = nullptr;
-      unsigned long long n = v ? std::strtoull(v, &end, 10) : 0;
-      if (!v || *end || n == 0) {
-        usage();
-        return 2;
-      }
-      options.runner.budget = n;
-    } else if (arg == "--keys") {
-      const char* v = value();
-      if (!v || !parse_keys(v, &keys)) {
-        usage();
-        return 2;
-      }
-    } else if (arg == "-c") {
-      const char* v = value();
-      if (!v || emu::cpu::split_command(v).name.empty() ||
-          (emu::cpu::split_command(v).name == "idle" && emu::cpu::idle_count(v) < 0)) {
-        usage();
-        return 2;
-      }
-      lines.push_back(v);
-    } else {
-      usage();
-      return 2;
-    }
-  }
-  if (lines.empty()) {
-    if (i >= argc) {
-      usage();
-      return 2;
-    }
-    std::string line = argv[i++];
-    for (; i < argc; ++i) line += std::string(" ") + argv[i];
-    lines.push_back(line);
-  } else if (i < argc) {
+  Options o;
+  if (!parse_command_line(argc, argv, &o)) {
     usage();
     return 2;
   }
-
-  emu::Machine machine(machine_options);
-  machine.push_text(keys);
-  emu::RunReport report = emu::cpu::run_session(machine, lines, options, resolve);
-  std::cout << (json ? emu::format_json(machine, report) : emu::format_text(machine, report));
+  emu::Machine machine(o.machine);
+  if (o.time) machine.clock.set_time_of_day(*o.time);
+  machine.keyboard.push_text(o.keys);
+  emu::RunReport report = emu::cpu::run_session(machine, o.lines, o.session, resolve);
+  std::cout << (o.json ? emu::format_json(machine, report) : emu::format_text(machine, report));
   return report.aborted ? 3 : 0;
 }

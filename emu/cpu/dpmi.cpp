@@ -293,7 +293,7 @@ void Runner::Engine::dpmi_enter() {
   dpmi_reset();
   dpmi.active = true;
   dpmi.big = get(UC_X86_REG_EAX) & 1;
-  dpmi.psp = m.current_psp;
+  dpmi.psp = m.dos.current_psp;
   dpmi.host_segment = host_data;
   for (uint32_t i = 0; i < uint32_t(kLdtEntries) * 8; ++i) m.memory.write8(kLdtBase + i, 0);
 
@@ -319,7 +319,7 @@ void Runner::Engine::dpmi_enter() {
   dpmi.env_segment = m.memory.read16(env_field);
   if (dpmi.env_segment) {
     uint32_t limit = 0xFFFF;
-    for (const MemoryBlock& b : m.dos_memory_blocks())
+    for (const MemoryBlock& b : m.dos.memory_blocks())
       if (b.segment == dpmi.env_segment) limit = uint32_t(b.paragraphs) * 16 - 1;
     m.memory.write16(env_field, make(uint32_t(dpmi.env_segment) << 4, limit, 0xF2));
   }
@@ -547,7 +547,7 @@ void Runner::Engine::reflect(uint8_t vector, uint32_t frame_at) {
   if (serve_in_cpp(vector, r)) {
     write_general(r);
     set_status(r.flags, frame_at);
-    if (m.program_end) pm_terminate();
+    if (m.dos.program_end) pm_terminate();
     return;
   }
   RealCall c;
@@ -712,7 +712,7 @@ void Runner::Engine::dpmi_function(uint32_t frame_at) {
     }
     case 0x0100: {  // DOS memory: AX = segment, DX = selector
       uint16_t segment = 0, largest = 0;
-      uint16_t error = m.dos_allocate(bx, m.current_psp, &segment, &largest);
+      uint16_t error = m.dos.allocate(bx, m.dos.current_psp, &segment, &largest);
       if (error) {
         set16(UC_X86_REG_BX, largest);
         return fail(error);
@@ -720,7 +720,7 @@ void Runner::Engine::dpmi_function(uint32_t frame_at) {
       int count = std::max(1, (bx + 0xFFF) >> 12);
       int first = alloc_descriptors(count);
       if (first < 0) {
-        m.dos_free(segment);
+        m.dos.free(segment);
         return fail(kDescriptorUnavailable);
       }
       uint32_t bytes = uint32_t(bx) * 16;
@@ -741,7 +741,7 @@ void Runner::Engine::dpmi_function(uint32_t frame_at) {
       auto block = std::find_if(dpmi.dos_blocks.begin(), dpmi.dos_blocks.end(),
                                 [&](const Dpmi::DosBlock& b) { return (b.selector & ~3) == (dx & ~3); });
       if (block == dpmi.dos_blocks.end()) return fail(kInvalidSelector);
-      uint16_t error = m.dos_free(block->segment);
+      uint16_t error = m.dos.free(block->segment);
       if (error) return fail(error);
       int first = block->selector >> 3, count = block->count;
       for (int k = 0; k < count; ++k) {
@@ -761,7 +761,7 @@ void Runner::Engine::dpmi_function(uint32_t frame_at) {
       for (int k = block->count; k < count; ++k)
         if (first + k >= kLdtEntries || dpmi.used[size_t(first + k)]) return fail(kDescriptorUnavailable);
       uint16_t largest = 0;
-      uint16_t error = m.dos_resize(block->segment, bx, &largest);
+      uint16_t error = m.dos.resize(block->segment, bx, &largest);
       if (error) {
         set16(UC_X86_REG_BX, largest);
         return fail(error);
@@ -842,7 +842,7 @@ void Runner::Engine::dpmi_function(uint32_t frame_at) {
           out.flags = r.flags;
           write_record(m.memory, record, out);
           ok();
-          if (m.program_end) pm_terminate();
+          if (m.dos.program_end) pm_terminate();
           return;
         }
       }
@@ -898,7 +898,7 @@ void Runner::Engine::dpmi_function(uint32_t frame_at) {
       return;
     }
     default:
-      m.notes.push_back("unimplemented INT 31h AX=" + hex(ax, 4) + "h");
+      m.note("unimplemented INT 31h AX=" + hex(ax, 4) + "h");
       return fail(kUnsupported);
   }
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "emu/cpu/engine.h"
+#include "emu/pc/dos/psp.h"
 
 namespace emu::cpu {
 namespace {
@@ -342,7 +343,7 @@ bool Runner::Engine::serve_in_cpp(uint8_t vector, Regs& r) {
   uint32_t value = m.vector(vector);
   if (value == kLoneIret) return true;
   if (!m.vector_is_ours(vector)) return false;
-  if (vector == 0x21 && Machine::waits_for_key(r) && !m.vector_is_ours(0x28)) return false;
+  if (vector == 0x21 && DosKernel::waits_for_key(r) && !m.vector_is_ours(0x28)) return false;
   if (vector == 0x2F)
     int2f(r);
   else
@@ -352,7 +353,7 @@ bool Runner::Engine::serve_in_cpp(uint8_t vector, Regs& r) {
 
 void Runner::Engine::serve_real(uint8_t vector, bool framed) {
   Regs r = read_regs();
-  if (vector == 0x21 && Machine::waits_for_key(r) && !m.vector_is_ours(0x28)) {
+  if (vector == 0x21 && DosKernel::waits_for_key(r) && !m.vector_is_ours(0x28)) {
     // A program lives on INT 28h: DOS's wait loop must run as guest code.
     if (!framed) {
       enter_real_vector(0x21, uint16_t(get(UC_X86_REG_EIP)));
@@ -374,7 +375,7 @@ void Runner::Engine::serve_real(uint8_t vector, bool framed) {
   } else {
     put(UC_X86_REG_EFLAGS, (get(UC_X86_REG_EFLAGS) & ~kStatusFlags) | (r.flags & kStatusFlags));
   }
-  if (m.program_end) program_ended();
+  if (m.dos.program_end) program_ended();
 }
 
 void Runner::Engine::real_host_op(uint8_t op) {
@@ -385,7 +386,7 @@ void Runner::Engine::real_host_op(uint8_t op) {
       return;
     case kOpConsoleStep: {
       Regs r = read_regs();
-      bool done = m.console_input_step(r);
+      bool done = m.dos.console_input_step(r);
       write_general(r);
       uint32_t at = linear(uint16_t(get(UC_X86_REG_SS)), uint16_t(get(UC_X86_REG_ESP) + 4));
       m.memory.write16(at, uint16_t((m.memory.read16(at) & ~kStatusFlags) | (r.flags & kStatusFlags)));
@@ -433,13 +434,12 @@ void Runner::Engine::int2f(Regs& r) {
 
 Runner::Runner(Machine& machine, RunnerOptions options)
     : engine_(std::make_unique<Engine>(machine, options)) {
-  if (machine.dos_memory_blocks().empty()) machine.init_dos_memory();
+  if (machine.dos.memory_blocks().empty()) machine.dos.init_memory();
   // The prompt's prefix: the parent of every program, its own parent.
-  uint32_t p = linear(kShellPsp, 0);
-  machine.memory.write16(p, 0x20CD);
-  machine.memory.write16(p + 0x02, kArenaEnd);
-  machine.memory.write16(p + 0x16, kShellPsp);
-  if (machine.current_psp == 0) machine.current_psp = kShellPsp;
+  write_prefix(machine.memory, kShellPsp,
+               PrefixFields{kArenaEnd, kShellPsp, 0, machine.vector(0x22), machine.vector(0x23),
+                            machine.vector(0x24), ""});
+  if (machine.dos.current_psp == 0) machine.dos.current_psp = kShellPsp;
 }
 
 Runner::~Runner() = default;
@@ -461,7 +461,7 @@ RunResult Runner::run_file(const std::string& host_path, const std::string& tail
 RunResult Runner::run_image(const std::vector<uint8_t>& file, const std::string& dos_path, const std::string& tail) {
   Engine& e = *engine_;
   Machine& m = e.m;
-  LoadedProgram p = m.load_program(file, dos_path, tail);
+  LoadedProgram p = m.dos.load_program(file, dos_path, tail);
   if (p.error) {
     RunResult r;
     r.exit_code = -1;
@@ -471,7 +471,7 @@ RunResult Runner::run_image(const std::vector<uint8_t>& file, const std::string&
   e.set_real_mode_start(p.cs, p.ip, p.ss, p.sp, p.psp, p.psp);
   // The loader wrote the program behind unicorn's back: no translation of
   // what was there before may survive.
-  for (const MemoryBlock& b : m.dos_memory_blocks())
+  for (const MemoryBlock& b : m.dos.memory_blocks())
     if (b.segment == p.psp) uc_ctl_remove_cache(e.uc, uint64_t(b.segment) << 4, (uint64_t(b.segment) + b.paragraphs) << 4);
   // The registers MS-DOS 5 starts a program with.
   e.put(UC_X86_REG_EAX, 0);
@@ -484,13 +484,13 @@ RunResult Runner::run_image(const std::vector<uint8_t>& file, const std::string&
   RunResult r = e.execute();
   if (e.dpmi.active) e.dpmi_reset();
   if (e.stop == Engine::Stop::kEnded) {
-    r.exit_code = m.program_end ? m.program_end->code : 0;
-    r.resident_bytes = m.end_program();
+    r.exit_code = m.dos.program_end ? m.dos.program_end->code : 0;
+    r.resident_bytes = m.dos.end_program();
   } else {
     // DOS ends a program it had to stop: its memory and vectors come back,
     // and the machine can go on.
-    m.program_end = ProgramEnd{0xFF, false, 0};
-    m.end_program();
+    m.dos.program_end = ProgramEnd{0xFF, false, 0};
+    m.dos.end_program();
   }
   return r;
 }
@@ -512,7 +512,7 @@ RunResult Runner::idle(int count) {
     RunResult r = e.execute();
     total.instructions += r.instructions;
     if (e.stop == Engine::Stop::kEnded) {
-      e.m.program_end.reset();
+      e.m.dos.program_end.reset();
       r.aborted = "a program ended from inside the idle interrupt at the prompt";
     }
     if (r.aborted) {

@@ -22,7 +22,7 @@
 //
 // DOS. INT 21h 48h/49h/4Ah manage MS-DOS-style memory control blocks; 31h
 // keeps exactly the paragraphs asked for (at least 6); 4Ch, 00h, INT 20h and
-// INT 27h end the program (emu/pc dos_process.cpp says what DOS gives back).
+// INT 27h end the program (emu/pc/dos/kernel.h says what DOS gives back).
 // DOS raises INT 28h before each keystroke a character-input function
 // (INT 21h 01h, 07h, 08h, 0Ah, 0Ch) waits for, and the prompt raises it
 // while it waits (idle()). Without a program on INT 28h that costs nothing.

@@ -58,14 +58,14 @@ RunReport run_session(Machine& m, const std::vector<std::string>& lines, const S
         aborted = "unknown program '" + command.name + "'";
       } else if (program->host) {
         size_t start = command.tail.find_first_not_of(' ');
-        uint16_t prompt_psp = m.current_psp;  // a host build sets up a prefix of its own
+        uint16_t prompt_psp = m.dos.current_psp;  // a host build sets up a prefix of its own
         try {
           step.exit_code = program->host(m, start == std::string::npos ? "" : command.tail.substr(start));
         } catch (const RunAborted& e) {
           step.exit_code = -1;
           aborted = e.what();
         }
-        m.current_psp = prompt_psp;
+        m.dos.current_psp = prompt_psp;
       } else {
         RunResult r = runner.run_file(program->path, command.tail);
         step.exit_code = r.exit_code;

@@ -1,14 +1,16 @@
 #include "emu/pc/clock.h"
 
+#include <algorithm>
 #include <cctype>
 
-#include "emu/pc/machine.h"
+#include "emu/pc/bios/data_area.h"
+#include "emu/pc/memory.h"
 
 namespace emu {
 namespace {
 
-constexpr uint32_t kTickCount = kBiosData + 0x6C;      // dword
-constexpr uint32_t kMidnightFlag = kBiosData + 0x70;   // byte
+constexpr uint32_t kTickCount = kBiosData + bda::kTimerTicks;
+constexpr uint32_t kMidnightFlag = kBiosData + bda::kMidnightFlag;
 constexpr uint64_t kTimerHz = 1193182;                 // PIT input clock
 constexpr uint64_t kHundredthsPerDay = 8640000;
 
@@ -157,8 +159,10 @@ uint32_t Clock::ticks_of_time(const TimeOfDay& t) {
   uint64_t hundredths = ((uint64_t(t.hour) * 60 + uint64_t(t.minute)) * 60 + uint64_t(t.second)) * 100 +
                         uint64_t(t.hundredths);
   // The first tick at or after that time: reading it back gives the time set
-  // or one up to five hundredths later (a tick is 5.49 hundredths).
-  return uint32_t((hundredths * kTimerHz + 6553600 - 1) / 6553600);
+  // or one up to five hundredths later (a tick is 5.49 hundredths). The last
+  // hundredths of the day have no tick after them: they get the last one.
+  uint64_t ticks = (hundredths * kTimerHz + 6553600 - 1) / 6553600;
+  return uint32_t(std::min<uint64_t>(ticks, kTicksPerDay - 1));
 }
 
 }  // namespace emu

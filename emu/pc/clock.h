@@ -10,7 +10,9 @@
 //   - in host builds, which have no instructions to count, every read of
 //     the time through a service (read_ticks(), read_time_of_day()) first
 //     lets one tick pass (advance_on_read, on until a CPU runner turns it off).
-// The machine starts at kStartTime on kStartDate unless told otherwise.
+// The machine starts at kStartTime on kStartDate unless told otherwise
+// (pcemu --time). INT 1Ah 00h/01h (bios/int1a.cpp) and INT 21h 2Ah-2Dh
+// (dos/time.cpp) are the services over it.
 //
 // The tick count lives in memory, where programs look for it: a program that
 // writes 0040:006Ch sets the clock. At midnight the count goes back to 0 and
@@ -66,7 +68,9 @@ class Clock {
   bool set_date(const Date& d);               // INT 21h AH=2Bh: 1980-2099
   void set_ticks(uint32_t ticks);             // INT 1Ah AH=01h
 
-  // The conversions DOS makes between ticks and the time of day.
+  // The conversions DOS makes between ticks and the time of day. A time
+  // from 23:59:59.80 on, past the start of the day's last tick, gives that
+  // last tick (so the count never reaches kTicksPerDay).
   static TimeOfDay time_of_ticks(uint32_t ticks);
   static uint32_t ticks_of_time(const TimeOfDay& t);
 

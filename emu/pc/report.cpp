@@ -30,7 +30,7 @@ std::string hex4(uint16_t v) { return hex(v, 4); }
 }  // namespace
 
 std::string screen_row_utf8(const Machine& m, int row) {
-  std::string raw = m.screen_line(row);
+  std::string raw = m.video.screen_line(row);
   size_t end = raw.find_last_not_of(" \0", std::string::npos, 2);
   raw.resize(end == std::string::npos ? 0 : end + 1);
   std::string out;
@@ -38,33 +38,24 @@ std::string screen_row_utf8(const Machine& m, int row) {
   return out;
 }
 
-std::string format_text(const Machine& m, const RunReport& report) {
-  std::ostringstream s;
-  s << "screen:\n";
-  for (int row = 1; row <= kRows; ++row) s << "  |" << screen_row_utf8(m, row) << "\n";
-  s << "cursor: column " << m.cursor_column() << ", row " << m.cursor_row() << "\n";
-  for (const StepResult& run : report.runs) {
-    s << "run: " << run.command << ": exit code " << run.exit_code << ", resident " << run.resident_bytes
-      << " bytes";
-    if (run.instructions) s << ", " << *run.instructions << " instructions";
-    s << "\n";
-  }
-  s << "exit code: " << report.exit_code() << "\n";
-  if (report.instructions) s << "instructions: " << *report.instructions << "\n";
-  if (report.aborted) s << "aborted: " << *report.aborted << "\n";
-  const MouseState& mouse = m.mouse;
+namespace {
+
+void text_mouse(std::ostream& s, const MouseState& mouse) {
   s << "mouse driver: " << (mouse.present ? "present" : "absent") << "\n";
-  if (mouse.present) {
-    s << "  cursor " << (mouse.visible() ? "shown" : "hidden") << " (counter " << mouse.visibility << ")"
-      << ", text masks screen " << hex4(mouse.screen_mask) << "h cursor " << hex4(mouse.cursor_mask) << "h"
-      << ", ratios " << mouse.ratio_h << "/" << mouse.ratio_v << "\n";
-    s << "  requests:\n";
-    for (const MouseCall& c : mouse.calls)
-      s << "    [" << c.step << "] AX=" << hex4(c.ax) << " BX=" << hex4(c.bx) << " CX=" << hex4(c.cx)
-        << " DX=" << hex4(c.dx) << "  ->  AX=" << hex4(c.out_ax) << " BX=" << hex4(c.out_bx)
-        << " CX=" << hex4(c.out_cx) << " DX=" << hex4(c.out_dx) << "\n";
-  }
-  std::vector<MemoryBlock> blocks = m.dos_memory_blocks();
+  if (!mouse.present) return;
+  s << "  cursor " << (mouse.visible() ? "shown" : "hidden") << " (counter " << mouse.visibility << ")"
+    << ", text masks screen " << hex4(mouse.screen_mask) << "h cursor " << hex4(mouse.cursor_mask) << "h"
+    << ", ratios " << mouse.ratio_h << "/" << mouse.ratio_v << "\n";
+  s << "  requests:\n";
+  for (const MouseCall& c : mouse.calls)
+    s << "    [" << c.step << "] AX=" << hex4(c.ax) << " BX=" << hex4(c.bx) << " CX=" << hex4(c.cx)
+      << " DX=" << hex4(c.dx) << "  ->  AX=" << hex4(c.out_ax) << " BX=" << hex4(c.out_bx)
+      << " CX=" << hex4(c.out_cx) << " DX=" << hex4(c.out_dx) << "\n";
+}
+
+// The DOS memory blocks, the vectors a program changed, the notes.
+void text_dos(std::ostream& s, const Machine& m) {
+  std::vector<MemoryBlock> blocks = m.dos.memory_blocks();
   if (!blocks.empty()) {
     s << "memory:\n";
     for (const MemoryBlock& b : blocks)
@@ -76,16 +67,10 @@ std::string format_text(const Machine& m, const RunReport& report) {
     if ((m.vector(uint8_t(v)) >> 16) != kRomSegment)
       s << "vector " << hex4(uint16_t(v)).substr(2) << "h: " << hex4(uint16_t(m.vector(uint8_t(v)) >> 16)) << ":"
         << hex4(uint16_t(m.vector(uint8_t(v)))) << "\n";
-  for (const std::string& note : m.notes) s << "note: " << note << "\n";
-  return s.str();
+  for (const std::string& note : m.notes()) s << "note: " << note << "\n";
 }
 
-std::string format_json(const Machine& m, const RunReport& report) {
-  std::ostringstream s;
-  s << "{\"exit_code\":" << report.exit_code() << ",\"screen\":[";
-  for (int row = 1; row <= kRows; ++row) s << (row > 1 ? "," : "") << json_string(screen_row_utf8(m, row));
-  s << "],\"cursor\":{\"col\":" << m.cursor_column() << ",\"row\":" << m.cursor_row() << "}";
-  const MouseState& mouse = m.mouse;
+void json_mouse(std::ostream& s, const MouseState& mouse) {
   s << ",\"mouse\":{\"present\":" << (mouse.present ? "true" : "false")
     << ",\"visible\":" << (mouse.visible() ? "true" : "false") << ",\"screen_mask\":" << mouse.screen_mask
     << ",\"cursor_mask\":" << mouse.cursor_mask << ",\"ratio\":[" << mouse.ratio_h << "," << mouse.ratio_v
@@ -96,7 +81,11 @@ std::string format_json(const Machine& m, const RunReport& report) {
       << ",\"out\":{\"ax\":" << c.out_ax << ",\"bx\":" << c.out_bx << ",\"cx\":" << c.out_cx
       << ",\"dx\":" << c.out_dx << "},\"step\":" << c.step << "}";
   }
-  s << "]},\"runs\":[";
+  s << "]}";
+}
+
+void json_runs(std::ostream& s, const RunReport& report) {
+  s << ",\"runs\":[";
   for (size_t i = 0; i < report.runs.size(); ++i) {
     const StepResult& r = report.runs[i];
     s << (i ? "," : "") << "{\"command\":" << json_string(r.command) << ",\"exit_code\":" << r.exit_code
@@ -104,8 +93,13 @@ std::string format_json(const Machine& m, const RunReport& report) {
     if (r.instructions) s << ",\"instructions\":" << *r.instructions;
     s << "}";
   }
-  s << "],\"memory\":[";
-  std::vector<MemoryBlock> blocks = m.dos_memory_blocks();
+  s << "]";
+}
+
+// The DOS memory blocks and the vectors a program changed.
+void json_dos(std::ostream& s, const Machine& m) {
+  s << ",\"memory\":[";
+  std::vector<MemoryBlock> blocks = m.dos.memory_blocks();
   for (size_t i = 0; i < blocks.size(); ++i)
     s << (i ? "," : "") << "{\"segment\":" << blocks[i].segment << ",\"paragraphs\":" << blocks[i].paragraphs
       << ",\"owner\":" << blocks[i].owner << ",\"name\":" << json_string(blocks[i].name) << "}";
@@ -119,10 +113,41 @@ std::string format_json(const Machine& m, const RunReport& report) {
     first = false;
   }
   s << "]";
+}
+
+}  // namespace
+
+std::string format_text(const Machine& m, const RunReport& report) {
+  std::ostringstream s;
+  s << "screen:\n";
+  for (int row = 1; row <= kRows; ++row) s << "  |" << screen_row_utf8(m, row) << "\n";
+  s << "cursor: column " << m.video.cursor_column() << ", row " << m.video.cursor_row() << "\n";
+  for (const StepResult& run : report.runs) {
+    s << "run: " << run.command << ": exit code " << run.exit_code << ", resident " << run.resident_bytes
+      << " bytes";
+    if (run.instructions) s << ", " << *run.instructions << " instructions";
+    s << "\n";
+  }
+  s << "exit code: " << report.exit_code() << "\n";
+  if (report.instructions) s << "instructions: " << *report.instructions << "\n";
+  if (report.aborted) s << "aborted: " << *report.aborted << "\n";
+  text_mouse(s, m.mouse);
+  text_dos(s, m);
+  return s.str();
+}
+
+std::string format_json(const Machine& m, const RunReport& report) {
+  std::ostringstream s;
+  s << "{\"exit_code\":" << report.exit_code() << ",\"screen\":[";
+  for (int row = 1; row <= kRows; ++row) s << (row > 1 ? "," : "") << json_string(screen_row_utf8(m, row));
+  s << "],\"cursor\":{\"col\":" << m.video.cursor_column() << ",\"row\":" << m.video.cursor_row() << "}";
+  json_mouse(s, m.mouse);
+  json_runs(s, report);
+  json_dos(s, m);
   if (report.instructions) s << ",\"instructions\":" << *report.instructions;
   if (report.aborted) s << ",\"aborted\":" << json_string(*report.aborted);
   s << ",\"notes\":[";
-  for (size_t i = 0; i < m.notes.size(); ++i) s << (i ? "," : "") << json_string(m.notes[i]);
+  for (size_t i = 0; i < m.notes().size(); ++i) s << (i ? "," : "") << json_string(m.notes()[i]);
   s << "]}\n";
   return s.str();
 }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "emu/pc/dos/psp.h"
 #include "platform/interrupt.h"
 
 namespace platform {
@@ -24,7 +25,7 @@ void conv_read(uint32_t linear, void* dst, size_t n) { machine().memory.read(lin
 void conv_write(uint32_t linear, const void* src, size_t n) { machine().memory.write(linear, src, n); }
 uint16_t transfer_segment() { return host::kTransferSegment; }
 size_t transfer_size() { return host::kTransferSize; }
-uint16_t psp_segment() { return machine().current_psp; }
+uint16_t psp_segment() { return machine().dos.current_psp; }
 
 void exit(uint8_t code) { throw host::ProgramExit{code}; }
 
@@ -34,13 +35,12 @@ void attach(emu::Machine* m) { machine_ = m; }
 emu::Machine* attached() { return machine_; }
 
 void set_command_tail(emu::Machine& m, const std::string& tail) {
-  uint32_t psp = emu::linear(kPspSegment, 0);
-  m.memory.write16(psp, 0x20CD);  // INT 20h, as every prefix begins
-  size_t n = tail.size() < 126 ? tail.size() : 126;
-  m.memory.write8(psp + 0x80, uint8_t(n));
-  m.memory.write(psp + 0x81, tail.data(), n);
-  m.memory.write8(psp + 0x81 + uint32_t(n), 0x0D);
-  m.current_psp = kPspSegment;
+  // The program's block: its prefix and the transfer buffer behind it.
+  uint16_t parent = m.dos.current_psp ? m.dos.current_psp : kPspSegment;
+  emu::write_prefix(m.memory, kPspSegment,
+                    emu::PrefixFields{uint16_t(kTransferSegment + kTransferSize / 16), parent, 0, m.vector(0x22),
+                                      m.vector(0x23), m.vector(0x24), tail});
+  m.dos.current_psp = kPspSegment;
 }
 
 int run_program(emu::Machine& m, const std::string& tail, MainRoutine main_routine) {

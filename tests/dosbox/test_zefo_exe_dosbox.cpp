@@ -21,7 +21,7 @@ namespace {
 // the mouse's text cursor lifted off: DOSBox's driver draws with its own
 // masks until the mouse moves, so its cell keeps the character.
 std::string row_of(const emu::Machine& m, int row) {
-  std::string line = m.screen_line(row);
+  std::string line = m.video.screen_line(row);
   if (m.mouse.drawn && (m.mouse.drawn_at - emu::kTextVideo) / 2 / emu::kColumns == unsigned(row - 1))
     line[(m.mouse.drawn_at - emu::kTextVideo) / 2 % emu::kColumns] = char(m.mouse.saved_cell & 0xFF);
   return line;

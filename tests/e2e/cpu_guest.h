@@ -20,7 +20,7 @@ inline std::optional<emu::cpu::Program> resolve(const std::string& name) {
 }
 
 inline std::string row(const emu::Machine& m, int r) {
-  std::string s = m.screen_line(r);
+  std::string s = m.video.screen_line(r);
   size_t end = s.find_last_not_of(' ');
   return end == std::string::npos ? "" : s.substr(0, end + 1);
 }
@@ -37,7 +37,7 @@ inline bool contains(const std::string& text, const std::string& part) {
 
 // True when no block of the arena has an owner.
 inline bool all_free(const emu::Machine& m) {
-  for (const emu::MemoryBlock& b : m.dos_memory_blocks())
+  for (const emu::MemoryBlock& b : m.dos.memory_blocks())
     if (b.owner) return false;
   return true;
 }

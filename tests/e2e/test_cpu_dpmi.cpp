@@ -25,7 +25,7 @@ TEST(DpmiHost, AClientFindsEveryFunctionItNeeds) {
   EXPECT_EQ(cpu_test::row(m, 1), "3via 0300h") << "INT 21h from 32-bit code, then 0300h with a buffer below 1 MB";
   EXPECT_EQ(cpu_test::row(m, 2), "dpmi ok");
   EXPECT_EQ(cpu_test::row(m, 25), "V") << "a write through the 0002h selector for B800h";
-  EXPECT_TRUE(m.notes.empty());
+  EXPECT_TRUE(m.notes().empty());
 }
 
 TEST(DpmiHost, ASixteenBitClientGetsSixteenBitFrames) {
@@ -41,7 +41,7 @@ TEST(DpmiHost, ASixteenBitClientGetsSixteenBitFrames) {
 // key, and the prompt's before IDLE P.
 TEST(DpmiHost, AReadThroughTheHostRaisesTheIdleInterrupt) {
   emu::Machine m;
-  m.push_text("xy\r");
+  m.keyboard.push_text("xy\r");
   emu::RunReport report = emu::cpu::run_session(m, {"IDLE", "DPMI R", "IDLE P"}, {}, cpu_test::resolve);
   ASSERT_FALSE(report.aborted) << *report.aborted;
   EXPECT_EQ(report.runs[1].exit_code, 2) << "the line's length";
@@ -56,7 +56,7 @@ TEST(DpmiHost, EndingFromProtectedModeGivesEverythingBack) {
   EXPECT_EQ(report.exit_code(), 0x2A) << "INT 21h AX=4C2Ah from protected mode";
   EXPECT_TRUE(cpu_test::all_free(m)) << "the program's block, its environment and the host's data block";
   // The prefix is still in memory: its environment field has the segment again.
-  std::vector<emu::MemoryBlock> blocks = m.dos_memory_blocks();
+  std::vector<emu::MemoryBlock> blocks = m.dos.memory_blocks();
   ASSERT_GE(blocks.size(), 2u);
   EXPECT_EQ(m.memory.read16(emu::linear(blocks[1].segment, 0x2C)), blocks[0].segment);
 }

@@ -47,7 +47,7 @@ TEST(CpuRunner, StayingResidentKeepsExactlyTheParagraphsAskedFor) {
   emu::cpu::RunResult r = pc.run("IDLE.COM");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.resident_bytes, 0x120u);
-  std::vector<emu::MemoryBlock> blocks = pc.m.dos_memory_blocks();
+  std::vector<emu::MemoryBlock> blocks = pc.m.dos.memory_blocks();
   ASSERT_GE(blocks.size(), 3u);
   const emu::MemoryBlock& env = blocks[0];
   const emu::MemoryBlock& program = blocks[1];
@@ -57,7 +57,7 @@ TEST(CpuRunner, StayingResidentKeepsExactlyTheParagraphsAskedFor) {
   EXPECT_EQ(env.owner, program.segment) << "the environment stays with it";
   EXPECT_EQ(blocks[2].owner, 0) << "the rest is free again";
   EXPECT_EQ(pc.m.vector(0x28), (uint32_t(program.segment) << 16) | 0x109) << "INT 28h leads into the copy";
-  EXPECT_EQ(pc.m.current_psp, emu::kShellPsp);
+  EXPECT_EQ(pc.m.dos.current_psp, emu::kShellPsp);
 }
 
 // IDLE P ends with the count of idle interrupts the resident copy has seen:
@@ -77,7 +77,7 @@ TEST(CpuRunner, ThePromptIsIdleBetweenProgramsAndDuringIdleSteps) {
 
 TEST(CpuRunner, DosIsIdleWhileBufferedInputWaits) {
   emu::Machine m;
-  m.push_text("abc\r");
+  m.keyboard.push_text("abc\r");
   emu::RunReport report = emu::cpu::run_session(m, {"IDLE", "IDLE R"}, {}, cpu_test::resolve);
   ASSERT_FALSE(report.aborted) << *report.aborted;
   EXPECT_EQ(report.runs[1].exit_code, 4) << "one idle interrupt before each of the four keys";
@@ -87,7 +87,7 @@ TEST(CpuRunner, DosIsIdleWhileBufferedInputWaits) {
 
 TEST(CpuRunner, AReadPastTheScriptEndsTheRunEvenWithAnIdleHandler) {
   emu::Machine m;
-  m.push_text("ab");
+  m.keyboard.push_text("ab");
   emu::RunReport report = emu::cpu::run_session(m, {"IDLE", "IDLE R"}, {}, cpu_test::resolve);
   ASSERT_TRUE(report.aborted);
   EXPECT_TRUE(contains(*report.aborted, "no keystroke left")) << *report.aborted;

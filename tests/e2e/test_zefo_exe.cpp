@@ -177,8 +177,8 @@ TEST(ZefoExeInPcemu, AgreesWithTheHostBuildOnRandomCommandLines) {
       ASSERT_EQ(screen.size(), size_t(emu::kRows));
       for (int row = 1; row <= emu::kRows; ++row)
         EXPECT_EQ(screen[size_t(row - 1)], emu::screen_row_utf8(host, row)) << "row " << row;
-      EXPECT_EQ(dos.report["cursor"]["col"].as_int(), host.cursor_column());
-      EXPECT_EQ(dos.report["cursor"]["row"].as_int(), host.cursor_row());
+      EXPECT_EQ(dos.report["cursor"]["col"].as_int(), host.video.cursor_column());
+      EXPECT_EQ(dos.report["cursor"]["row"].as_int(), host.video.cursor_row());
     }
   }
 }

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "oracles/charset.h"
+#include "support.h"
 
 using namespace kumel32;
 
 namespace {
 
-std::string str(const ShortString& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.length()); }
-ShortString bytes(const std::string& s) { return ShortString(s.data(), s.size()); }
+using test_support::str;
+using test_support::bytes;
 
 // n different characters from `first` on.
 std::string run_of(int first, int n) {

@@ -7,6 +7,7 @@
 #include "emu/pc/machine.h"
 #include "platform/console.h"
 #include "platform/host/host.h"
+#include "support.h"
 
 namespace {
 
@@ -14,14 +15,11 @@ class Console : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::host::attach(&m);
-    m.put_cell(0, 0, ' ', 0x1F);  // white on blue under the cursor at set-up
+    m.video.put_cell(0, 0, ' ', 0x1F);  // white on blue under the cursor at set-up
     platform::console_setup();
   }
   void TearDown() override { platform::host::attach(nullptr); }
-  std::string row(int r) {
-    std::string line = m.screen_line(r);
-    return line.substr(0, line.find_last_not_of(' ') + 1);
-  }
+  std::string row(int r) { return test_support::row_text(m, r); }
   emu::Machine m;
 };
 
@@ -30,8 +28,8 @@ TEST_F(Console, SetUpTakesTheWholeScreenAndTheAttributeUnderTheCursor) {
   EXPECT_EQ(platform::window_height(), 25);
   EXPECT_EQ(platform::text_attribute(), 0x1F);
   platform::write_text("ab");
-  EXPECT_EQ(m.cell(1, 1), 0x1F61);
-  EXPECT_EQ(m.cell(2, 1), 0x1F62);
+  EXPECT_EQ(m.video.cell(1, 1), 0x1F61);
+  EXPECT_EQ(m.video.cell(2, 1), 0x1F62);
   EXPECT_EQ(platform::cursor_column(), 3);
   EXPECT_EQ(platform::cursor_row(), 1);
 }
@@ -52,10 +50,7 @@ TEST_F(Console, ControlCodes) {
     platform::host::attach(&fresh);
     platform::console_setup();
     platform::write_text(kumel32::ShortString(r.text.data(), r.text.size()));
-    auto trimmed = [&](int n) {
-      std::string line = fresh.screen_line(n);
-      return line.substr(0, line.find_last_not_of(' ') + 1);
-    };
+    auto trimmed = [&](int n) { return test_support::row_text(fresh, n); };
     EXPECT_EQ(trimmed(1), r.line1);
     EXPECT_EQ(trimmed(2), r.line2);
     EXPECT_EQ(platform::cursor_column(), r.col);
@@ -65,13 +60,13 @@ TEST_F(Console, ControlCodes) {
 
 TEST_F(Console, WrapsAtTheRightEdgeAndScrollsPastTheBottom) {
   platform::move_cursor(79, 25);
-  m.put_cell(0, 0, 'T', 0x07);  // top row, scrolled away
-  m.put_cell(0, 1, 'S', 0x07);  // second row, becomes the top
+  m.video.put_cell(0, 0, 'T', 0x07);  // top row, scrolled away
+  m.video.put_cell(0, 1, 'S', 0x07);  // second row, becomes the top
   platform::write_text("xyz");
   EXPECT_EQ(row(1), "S");
   EXPECT_EQ(row(24).substr(78), "xy");
   EXPECT_EQ(row(25), "z");
-  EXPECT_EQ(m.cell(2, 25), 0x1F20) << "the new row takes the text attribute";
+  EXPECT_EQ(m.video.cell(2, 25), 0x1F20) << "the new row takes the text attribute";
   EXPECT_EQ(platform::cursor_column(), 2);
   EXPECT_EQ(platform::cursor_row(), 25);
 
@@ -94,11 +89,11 @@ TEST_F(Console, MoveCursorOnlyInsideTheWindow) {
 }
 
 TEST_F(Console, ExtendedKeysReadAsZeroThenTheScanCode) {
-  m.push_key(0x1E61);  // 'a'
-  m.push_key(0x4B00);  // left arrow, keypad
-  m.push_key(0x4BE0);  // left arrow, grey block
-  m.push_key(0x35E0);  // grey "/" on the keypad: E0h with a scan code
-  m.push_key(0x00E0);  // E0h typed as a character (Alt+224): not extended
+  m.keyboard.push_key(0x1E61);  // 'a'
+  m.keyboard.push_key(0x4B00);  // left arrow, keypad
+  m.keyboard.push_key(0x4BE0);  // left arrow, grey block
+  m.keyboard.push_key(0x35E0);  // grey "/" on the keypad: E0h with a scan code
+  m.keyboard.push_key(0x00E0);  // E0h typed as a character (Alt+224): not extended
   EXPECT_TRUE(platform::key_available());
   EXPECT_EQ(platform::read_key(), 'a');
   EXPECT_EQ(platform::read_key(), 0);

@@ -5,25 +5,17 @@
 #include <string>
 
 #include "emu/pc/machine.h"
+#include "support.h"
 
 namespace {
 
 constexpr uint16_t kData = 0x2000;  // the caller's data segment
 
-emu::Regs call(emu::Machine& m, uint16_t ax, uint16_t dx = 0, uint16_t bx = 0, uint16_t cx = 0) {
-  emu::Regs r{};
-  r.eax = ax;
-  r.ebx = bx;
-  r.ecx = cx;
-  r.edx = dx;
-  r.ds = kData;
-  m.interrupt(0x21, r);
-  return r;
-}
+using test_support::row_text;
 
-std::string row_text(const emu::Machine& m, int row) {
-  std::string s = m.screen_line(row);
-  return s.substr(0, s.find_last_not_of(' ') + 1);
+// INT 21h with the caller's data segment in DS.
+emu::Regs call(emu::Machine& m, uint16_t ax, uint16_t dx = 0, uint16_t bx = 0, uint16_t cx = 0) {
+  return test_support::call(m, 0x21, test_support::regs(ax, bx, cx, dx, kData));
 }
 
 TEST(DosConsole, BufferedInputKeepsTheLineItsRoomAllows) {
@@ -42,11 +34,11 @@ TEST(DosConsole, BufferedInputKeepsTheLineItsRoomAllows) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     emu::Machine m;
-    m.push_text(row.keys);
+    m.keyboard.push_text(row.keys);
     uint32_t buffer = emu::linear(kData, 0x10);
     m.memory.write8(buffer, row.room);
     emu::Regs r = call(m, 0x0A00, 0x10);
-    EXPECT_TRUE(m.keys.empty());
+    EXPECT_TRUE(m.keyboard.empty());
     EXPECT_EQ(m.memory.read8(buffer + 1), row.line.size());
     std::string got;
     for (size_t i = 0; i < row.line.size(); ++i) got.push_back(char(m.memory.read8(buffer + 2 + uint32_t(i))));
@@ -59,10 +51,10 @@ TEST(DosConsole, BufferedInputKeepsTheLineItsRoomAllows) {
 
 TEST(DosConsole, BufferedInputWithNoRoomReadsNothing) {
   emu::Machine m;
-  m.push_text("x\r");
+  m.keyboard.push_text("x\r");
   m.memory.write8(emu::linear(kData, 0x10), 0);
   call(m, 0x0A00, 0x10);
-  EXPECT_EQ(m.keys.size(), 2u);
+  EXPECT_EQ(m.keyboard.waiting(), 2u);
 }
 
 TEST(DosConsole, ReadsWithAnEmptyScriptEndTheRun) {
@@ -76,9 +68,9 @@ TEST(DosConsole, ReadsWithAnEmptyScriptEndTheRun) {
 
 TEST(DosConsole, CharacterReadsEchoOnlyForFunction1AndSplitExtendedKeys) {
   emu::Machine m;
-  m.push_key('q');
-  m.push_key(0x3B00);  // F1
-  m.push_key('w');
+  m.keyboard.push_key('q');
+  m.keyboard.push_key(0x3B00);  // F1
+  m.keyboard.push_key('w');
   emu::Regs r = call(m, 0x0100);
   EXPECT_EQ(r.al(), 'q');
   EXPECT_EQ(row_text(m, 1), "q");
@@ -94,13 +86,13 @@ TEST(DosConsole, CharacterReadsEchoOnlyForFunction1AndSplitExtendedKeys) {
 TEST(DosConsole, DirectConsoleAndStatusDoNotWait) {
   emu::Machine m;
   emu::Regs r = call(m, 0x0600, 0x00FF);
-  EXPECT_TRUE(r.flags & emu::Regs::kZero);
+  EXPECT_TRUE(r.flags & emu::kZeroFlag);
   EXPECT_EQ(r.al(), 0);
   EXPECT_EQ(call(m, 0x0B00).al(), 0x00);
-  m.push_key('k');
+  m.keyboard.push_key('k');
   EXPECT_EQ(call(m, 0x0B00).al(), 0xFF);
   r = call(m, 0x0600, 0x00FF);
-  EXPECT_FALSE(r.flags & emu::Regs::kZero);
+  EXPECT_FALSE(r.flags & emu::kZeroFlag);
   EXPECT_EQ(r.al(), 'k');
   r = call(m, 0x0600, 'Z');
   EXPECT_EQ(r.al(), 'Z');
@@ -112,12 +104,12 @@ TEST(DosConsole, HandleWritesReachTheScreenOnlyThroughTheConsoleHandles) {
   m.memory.write(emu::linear(kData, 0x20), "ok", 2);
   for (uint16_t handle : {1, 2}) {
     emu::Regs r = call(m, 0x4000, 0x20, handle, 2);
-    EXPECT_FALSE(r.flags & emu::Regs::kCarry);
+    EXPECT_FALSE(r.flags & emu::kCarryFlag);
     EXPECT_EQ(r.ax(), 2);
   }
   EXPECT_EQ(row_text(m, 1), "okok");
   emu::Regs r = call(m, 0x4000, 0x20, 5, 2);
-  EXPECT_TRUE(r.flags & emu::Regs::kCarry);
+  EXPECT_TRUE(r.flags & emu::kCarryFlag);
   EXPECT_EQ(r.ax(), 6) << "invalid handle";
   EXPECT_EQ(row_text(m, 1), "okok");
 }
@@ -133,7 +125,7 @@ TEST(DosConsole, WhichFunctionsWaitForKeys) {
     SCOPED_TRACE(row.ax);
     emu::Regs r{};
     r.eax = row.ax;
-    EXPECT_EQ(emu::Machine::waits_for_key(r), row.waits);
+    EXPECT_EQ(emu::DosKernel::waits_for_key(r), row.waits);
   }
 }
 

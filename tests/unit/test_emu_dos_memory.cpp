@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emu/pc/machine.h"
+#include "support.h"
 
 namespace {
 
@@ -16,26 +17,21 @@ constexpr uint16_t kFirst = 0x1000, kEnd = 0x2000;
 struct ArenaPc {
   emu::Machine m;
   ArenaPc() {
-    m.init_dos_memory(kFirst, kEnd);
-    m.current_psp = 0x0900;
+    m.dos.init_memory(kFirst, kEnd);
+    m.dos.current_psp = 0x0900;
   }
   emu::Regs call(uint8_t ah, uint16_t bx, uint16_t es = 0) {
-    emu::Regs r{};
-    r.eax = uint32_t(ah) << 8;
-    r.ebx = bx;
-    r.es = es;
-    m.interrupt(0x21, r);
-    return r;
+    return test_support::call(m, 0x21, test_support::regs(uint16_t(ah << 8), bx, 0, 0, 0, es));
   }
   uint16_t allocate(uint16_t paragraphs) {
     emu::Regs r = call(0x48, paragraphs);
-    EXPECT_FALSE(r.flags & emu::Regs::kCarry) << "allocating " << paragraphs;
+    EXPECT_FALSE(r.flags & emu::kCarryFlag) << "allocating " << paragraphs;
     return r.ax();
   }
   // The arena as "segment:paragraphs:owner" items, owner 0 for free.
   std::vector<std::string> layout() {
     std::vector<std::string> out;
-    for (const emu::MemoryBlock& b : m.dos_memory_blocks())
+    for (const emu::MemoryBlock& b : m.dos.memory_blocks())
       out.push_back(std::to_string(b.segment - kFirst) + ":" + std::to_string(b.paragraphs) + ":" +
                     std::to_string(b.owner ? 1 : 0));
     return out;
@@ -48,7 +44,7 @@ TEST_F(Arena, AllocationIsFirstFitAndSplitsTheFreeBlock) {
   EXPECT_EQ(allocate(0x10), kFirst + 1);
   EXPECT_EQ(allocate(0x20), kFirst + 0x12);
   EXPECT_EQ(layout(), (std::vector<std::string>{"1:16:1", "18:32:1", "51:4045:0"}));
-  EXPECT_EQ(m.dos_memory_blocks()[0].owner, 0x0900) << "the running program owns what it asks for";
+  EXPECT_EQ(m.dos.memory_blocks()[0].owner, 0x0900) << "the running program owns what it asks for";
   EXPECT_EQ(m.memory.read8(kFirst * 16), 'M');
   EXPECT_EQ(m.memory.read8((kFirst + 0x32) * 16), 'Z') << "the last block keeps the Z";
 }
@@ -56,18 +52,18 @@ TEST_F(Arena, AllocationIsFirstFitAndSplitsTheFreeBlock) {
 TEST_F(Arena, FreedNeighboursMergeWhenTheNextRequestWalksThem) {
   uint16_t a = allocate(0x10), b = allocate(0x10);
   allocate(0x10);
-  EXPECT_FALSE(call(0x49, 0, a).flags & emu::Regs::kCarry);
-  EXPECT_FALSE(call(0x49, 0, b).flags & emu::Regs::kCarry);
+  EXPECT_FALSE(call(0x49, 0, a).flags & emu::kCarryFlag);
+  EXPECT_FALSE(call(0x49, 0, b).flags & emu::kCarryFlag);
   EXPECT_EQ(allocate(0x21), a) << "two blocks of 10h and the control block between them";
 }
 
 TEST_F(Arena, ResizeShrinksAndGrowsInPlace) {
   uint16_t a = allocate(0x40);
   emu::Regs r = call(0x4A, 0x10, a);
-  EXPECT_FALSE(r.flags & emu::Regs::kCarry);
+  EXPECT_FALSE(r.flags & emu::kCarryFlag);
   EXPECT_EQ(layout(), (std::vector<std::string>{"1:16:1", "18:4078:0"})) << "the rest joins the free block";
   r = call(0x4A, 0x80, a);
-  EXPECT_FALSE(r.flags & emu::Regs::kCarry);
+  EXPECT_FALSE(r.flags & emu::kCarryFlag);
   EXPECT_EQ(layout(), (std::vector<std::string>{"1:128:1", "130:3966:0"}));
 }
 
@@ -109,7 +105,7 @@ TEST_F(Arena, RefusalsSetCarryAndTheErrorCode) {
     SCOPED_TRACE(row.name);
     ArenaPc t;
     emu::Regs r = row.request(t);
-    EXPECT_TRUE(r.flags & emu::Regs::kCarry);
+    EXPECT_TRUE(r.flags & emu::kCarryFlag);
     EXPECT_EQ(r.ax(), row.ax);
     if (row.bx >= 0) {
       EXPECT_EQ(r.bx(), row.bx);
@@ -121,29 +117,26 @@ TEST_F(Arena, AFailedGrowLeavesTheBlockAsItWas) {
   uint16_t a = allocate(0x10);
   allocate(0x10);
   std::vector<std::string> before = layout();
-  EXPECT_TRUE(call(0x4A, 0x20, a).flags & emu::Regs::kCarry);
+  EXPECT_TRUE(call(0x4A, 0x20, a).flags & emu::kCarryFlag);
   EXPECT_EQ(layout(), before);
 }
 
 TEST(DosMemory, NoArenaAnswersDestroyedBlocks) {
   emu::Machine m;
-  emu::Regs r{};
-  r.eax = 0x4800;
-  r.ebx = 1;
-  m.interrupt(0x21, r);
-  EXPECT_TRUE(r.flags & emu::Regs::kCarry);
+  emu::Regs r = test_support::call(m, 0x21, test_support::regs(0x4800, 1));
+  EXPECT_TRUE(r.flags & emu::kCarryFlag);
   EXPECT_EQ(r.ax(), 7);
-  EXPECT_TRUE(m.dos_memory_blocks().empty());
+  EXPECT_TRUE(m.dos.memory_blocks().empty());
 }
 
 TEST_F(Arena, FreeOwnedGivesBackEveryBlockOfOneOwner) {
   allocate(0x10);
-  m.current_psp = 0x0A00;
+  m.dos.current_psp = 0x0A00;
   allocate(0x10);
-  m.current_psp = 0x0900;
+  m.dos.current_psp = 0x0900;
   allocate(0x10);
-  m.dos_free_owned(0x0900);
-  std::vector<emu::MemoryBlock> blocks = m.dos_memory_blocks();
+  m.dos.free_owned(0x0900);
+  std::vector<emu::MemoryBlock> blocks = m.dos.memory_blocks();
   ASSERT_EQ(blocks.size(), 4u);
   EXPECT_EQ(blocks[0].owner, 0);
   EXPECT_EQ(blocks[1].owner, 0x0A00);

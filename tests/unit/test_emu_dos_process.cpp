@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "emu/pc/machine.h"
+#include "support.h"
 
 namespace {
+
+using test_support::call;
+using test_support::regs;
 
 constexpr uint16_t kParent = 0x0900;
 
@@ -41,8 +45,8 @@ std::vector<uint8_t> tiny_mz(uint16_t min_alloc = 0x10, uint16_t max_alloc = 0x2
 struct DosPc {
   emu::Machine m;
   DosPc() {
-    m.init_dos_memory();
-    m.current_psp = kParent;
+    m.dos.init_memory();
+    m.dos.current_psp = kParent;
   }
   std::string string_at(uint32_t at) {
     std::string s;
@@ -50,12 +54,12 @@ struct DosPc {
     return s;
   }
   uint16_t owner_of(uint16_t segment) {
-    for (const emu::MemoryBlock& b : m.dos_memory_blocks())
+    for (const emu::MemoryBlock& b : m.dos.memory_blocks())
       if (b.segment == segment) return b.owner;
     return 0xFFFF;
   }
   uint16_t paragraphs_of(uint16_t segment) {
-    for (const emu::MemoryBlock& b : m.dos_memory_blocks())
+    for (const emu::MemoryBlock& b : m.dos.memory_blocks())
       if (b.segment == segment) return b.paragraphs;
     return 0;
   }
@@ -64,7 +68,7 @@ struct DosPc {
 struct Dos : ::testing::Test, DosPc {};
 
 TEST_F(Dos, ComFileGetsThePrefixTheEnvironmentAndTheWholeSegment) {
-  emu::LoadedProgram p = m.load_program({0xCD, 0x20}, "C:\\TOOL.COM", " on /x");
+  emu::LoadedProgram p = m.dos.load_program({0xCD, 0x20}, "C:\\TOOL.COM", " on /x");
   ASSERT_EQ(p.error, 0);
   uint32_t psp = emu::linear(p.psp, 0);
   EXPECT_EQ(m.memory.read16(psp), 0x20CD);
@@ -79,7 +83,7 @@ TEST_F(Dos, ComFileGetsThePrefixTheEnvironmentAndTheWholeSegment) {
   EXPECT_EQ(p.ip, 0x100);
   EXPECT_EQ(p.sp, 0xFFFE);
   EXPECT_EQ(m.memory.read16(emu::linear(p.ss, p.sp)), 0) << "RET ends the program through PSP:0";
-  EXPECT_EQ(m.current_psp, p.psp);
+  EXPECT_EQ(m.dos.current_psp, p.psp);
 
   uint32_t env = emu::linear(p.environment, 0);
   EXPECT_EQ(string_at(env), "COMSPEC=C:\\COMMAND.COM");
@@ -90,11 +94,11 @@ TEST_F(Dos, ComFileGetsThePrefixTheEnvironmentAndTheWholeSegment) {
   EXPECT_EQ(m.memory.read16(env + 1), 1);
   EXPECT_EQ(string_at(env + 3), "C:\\TOOL.COM");
   EXPECT_EQ(owner_of(p.environment), p.psp);
-  EXPECT_EQ(m.dos_memory_blocks()[1].name, "TOOL");
+  EXPECT_EQ(m.dos.memory_blocks()[1].name, "TOOL");
 }
 
 TEST_F(Dos, MzFileIsRelocatedAndGetsWhatItsHeaderAsks) {
-  emu::LoadedProgram p = m.load_program(tiny_mz(), "C:\\TINY.EXE", "");
+  emu::LoadedProgram p = m.dos.load_program(tiny_mz(), "C:\\TINY.EXE", "");
   ASSERT_EQ(p.error, 0);
   uint16_t load = uint16_t(p.psp + 0x10);
   EXPECT_EQ(p.cs, load);
@@ -130,31 +134,26 @@ TEST_F(Dos, LoadRefusalsLeaveMemoryAsItWas) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     DosPc t;
-    emu::LoadedProgram p = t.m.load_program(row.file, "C:\\BAD.EXE", "");
+    emu::LoadedProgram p = t.m.dos.load_program(row.file, "C:\\BAD.EXE", "");
     EXPECT_EQ(p.error, row.error);
-    EXPECT_EQ(t.m.dos_largest_free(), emu::kArenaEnd - emu::kArenaStart - 1);
-    EXPECT_EQ(t.m.current_psp, kParent);
+    EXPECT_EQ(t.m.dos.largest_free(), emu::kArenaEnd - emu::kArenaStart - 1);
+    EXPECT_EQ(t.m.dos.current_psp, kParent);
   }
 }
 
 TEST_F(Dos, EndingGivesBackEveryBlockAndTheVectors) {
   m.set_vector(0x22, 0x1234, 0x5678);
-  emu::LoadedProgram p = m.load_program(tiny_mz(), "C:\\TINY.EXE", "");
+  emu::LoadedProgram p = m.dos.load_program(tiny_mz(), "C:\\TINY.EXE", "");
   uint16_t extra = 0;
-  m.dos_allocate(0x40, p.psp, &extra, nullptr);
+  m.dos.allocate(0x40, p.psp, &extra, nullptr);
   m.set_vector(0x22, 0xDEAD, 0xBEEF);  // the program's own terminate address
-  emu::Regs r{};
-  r.eax = 0x4C05;
-  m.interrupt(0x21, r);
-  EXPECT_EQ(m.end_program(), 0u);
+  call(m, 0x21, regs(0x4C05));
+  EXPECT_EQ(m.dos.end_program(), 0u);
   EXPECT_EQ(m.vector(0x22), 0x12345678u) << "back from the prefix";
-  EXPECT_EQ(m.current_psp, kParent);
-  for (const emu::MemoryBlock& b : m.dos_memory_blocks()) EXPECT_EQ(b.owner, 0) << b.segment;
-  r = {};
-  r.eax = 0x4D00;
-  m.interrupt(0x21, r);
-  EXPECT_EQ(r.ax(), 0x0005);
-  EXPECT_FALSE(m.program_end);
+  EXPECT_EQ(m.dos.current_psp, kParent);
+  for (const emu::MemoryBlock& b : m.dos.memory_blocks()) EXPECT_EQ(b.owner, 0) << b.segment;
+  EXPECT_EQ(call(m, 0x21, regs(0x4D00)).ax(), 0x0005);
+  EXPECT_FALSE(m.dos.program_end);
 }
 
 TEST_F(Dos, StayingResidentKeepsExactlyTheParagraphsAskedFor) {
@@ -172,20 +171,14 @@ TEST_F(Dos, StayingResidentKeepsExactlyTheParagraphsAskedFor) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     DosPc t;
-    emu::LoadedProgram p = t.m.load_program(tiny_mz(), "C:\\TINY.EXE", "");
-    emu::Regs r{};
-    r.eax = row.ax;
-    r.edx = row.dx;
-    t.m.interrupt(row.vector, r);
-    EXPECT_EQ(t.m.end_program(), uint32_t(row.kept) * 16);
+    emu::LoadedProgram p = t.m.dos.load_program(tiny_mz(), "C:\\TINY.EXE", "");
+    call(t.m, row.vector, regs(row.ax, 0, 0, row.dx));
+    EXPECT_EQ(t.m.dos.end_program(), uint32_t(row.kept) * 16);
     EXPECT_EQ(t.paragraphs_of(p.psp), row.kept);
     EXPECT_EQ(t.owner_of(p.psp), p.psp);
     EXPECT_EQ(t.owner_of(p.environment), p.psp) << "the environment stays too";
-    EXPECT_EQ(t.m.current_psp, kParent);
-    r = {};
-    r.eax = 0x4D00;
-    t.m.interrupt(0x21, r);
-    EXPECT_EQ(r.ah(), 3) << "ended resident";
+    EXPECT_EQ(t.m.dos.current_psp, kParent);
+    EXPECT_EQ(call(t.m, 0x21, regs(0x4D00)).ah(), 3) << "ended resident";
   }
 }
 

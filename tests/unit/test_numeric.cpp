@@ -10,12 +10,13 @@
 #include <string>
 
 #include "oracles/numeric.h"
+#include "support.h"
 
 using namespace kumel32;
 
 namespace {
 
-std::string str(const ShortString& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.length()); }
+using test_support::str;
 
 uint64_t bits_of(double d) {
   uint64_t u;

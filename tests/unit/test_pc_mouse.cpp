@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "emu/pc/machine.h"
+#include "support.h"
 
 namespace {
 
 emu::Regs call(emu::Machine& m, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  emu::Regs r{};
-  r.eax = ax;
-  r.ebx = bx;
-  r.ecx = cx;
-  r.edx = dx;
-  m.interrupt(0x33, r);
-  return r;
+  return test_support::call(m, 0x33, test_support::regs(ax, bx, cx, dx));
 }
 
 TEST(PcMouse, ResetAnswersAndLeavesTheCursorHidden) {
@@ -29,7 +24,7 @@ TEST(PcMouse, ResetAnswersAndLeavesTheCursorHidden) {
   EXPECT_EQ(m.mouse.cursor_mask, 0x7700);
   EXPECT_EQ(m.mouse.ratio_h, 8);
   EXPECT_EQ(m.mouse.ratio_v, 16);
-  EXPECT_EQ(m.cell(41, 13), 0x0720) << "the cursor drawn before the reset is gone";
+  EXPECT_EQ(m.video.cell(41, 13), 0x0720) << "the cursor drawn before the reset is gone";
   EXPECT_EQ(m.mouse.calls.size(), 3u) << "the log survives the reset";
 }
 
@@ -53,18 +48,18 @@ TEST(PcMouse, ShowAndHideCountLikeRealDrivers) {
 
 TEST(PcMouse, SoftwareTextCursorAndsThenXorsTheCell) {
   emu::Machine m;
-  m.put_cell(40, 12, 'Q', 0x1E);
+  m.video.put_cell(40, 12, 'Q', 0x1E);
   call(m, 0);
   call(m, 1);
-  EXPECT_EQ(m.cell(41, 13), (0x1E51 & 0x77FF) ^ 0x7700) << "default masks invert the colours";
+  EXPECT_EQ(m.video.cell(41, 13), (0x1E51 & 0x77FF) ^ 0x7700) << "default masks invert the colours";
   call(m, 0x0A, 0, 0xFF00, 219);
-  EXPECT_EQ(m.cell(41, 13), 0x1EDB) << "character 219 in the cell's own colours";
+  EXPECT_EQ(m.video.cell(41, 13), 0x1EDB) << "character 219 in the cell's own colours";
   call(m, 2);
-  EXPECT_EQ(m.cell(41, 13), 0x1E51) << "hiding puts the cell back";
+  EXPECT_EQ(m.video.cell(41, 13), 0x1E51) << "hiding puts the cell back";
   call(m, 1);
   call(m, 4, 0, 0, 0);
-  EXPECT_EQ(m.cell(41, 13), 0x1E51) << "moving puts the old cell back";
-  EXPECT_EQ(m.cell(1, 1), 0x07DB);
+  EXPECT_EQ(m.video.cell(41, 13), 0x1E51) << "moving puts the old cell back";
+  EXPECT_EQ(m.video.cell(1, 1), 0x07DB);
 }
 
 TEST(PcMouse, RatiosPositionAndReleases) {
@@ -76,16 +71,16 @@ TEST(PcMouse, RatiosPositionAndReleases) {
   call(m, 0x0F, 0, 0, 16);
   EXPECT_EQ(m.mouse.ratio_h, 4) << "a zero ratio is ignored";
 
-  m.mouse_move(100, 50);
-  m.mouse_press(0);
+  m.mouse.move(100, 50);
+  m.mouse.press(0);
   emu::Regs r = call(m, 3);
   EXPECT_EQ(r.bx(), 1);
   EXPECT_EQ(r.cx(), 96);  // text mode: whole cells
   EXPECT_EQ(r.dx(), 48);
-  m.mouse_release(0);
-  m.mouse_move(200, 80);
-  m.mouse_press(0);
-  m.mouse_release(0);
+  m.mouse.release(0);
+  m.mouse.move(200, 80);
+  m.mouse.press(0);
+  m.mouse.release(0);
   r = call(m, 6, 0);
   EXPECT_EQ(r.bx(), 2);
   EXPECT_EQ(r.cx(), 200);

@@ -14,12 +14,12 @@ namespace {
 
 TEST(PcRandomInput, ServicesTakeAnyRegisters) {
   std::mt19937 rng(1222);
-  const uint8_t vectors[] = {0x10, 0x16, 0x21, 0x33};
+  const uint8_t vectors[] = {0x10, 0x16, 0x1A, 0x21, 0x33};
   for (int round = 0; round < 800; ++round) {
     emu::Machine m;
-    m.init_dos_memory();
-    m.current_psp = 0x0900;
-    for (int k = 0; k < 8; ++k) m.push_key(uint16_t(rng()));
+    m.dos.init_memory();
+    m.dos.current_psp = 0x0900;
+    for (int k = 0; k < 8; ++k) m.keyboard.push_key(uint16_t(rng()));
     for (int call = 0; call < 24; ++call) {
       emu::Regs r{};
       r.eax = rng();
@@ -32,7 +32,7 @@ TEST(PcRandomInput, ServicesTakeAnyRegisters) {
       r.ds = uint16_t(rng());
       r.es = uint16_t(rng());
       r.flags = uint16_t(rng());
-      uint8_t vector = vectors[rng() % 4];
+      uint8_t vector = vectors[rng() % sizeof vectors];
       if (vector == 0x21 && rng() % 2) r.set_ah(uint8_t(rng() % 0x63));  // the functions DOS has
       SCOPED_TRACE(testing::Message() << "round " << round << " INT " << std::hex << int(vector) << " AX=" << r.ax());
       try {
@@ -40,11 +40,11 @@ TEST(PcRandomInput, ServicesTakeAnyRegisters) {
       } catch (const emu::RunAborted&) {
         // a read with no keys left: the run ends, as it must
       }
-      ASSERT_GE(m.cursor_column(), 1);
-      ASSERT_LE(m.cursor_column(), emu::kColumns);
-      ASSERT_GE(m.cursor_row(), 1);
-      ASSERT_LE(m.cursor_row(), emu::kRows);
-      if (m.program_end) m.end_program();
+      ASSERT_GE(m.video.cursor_column(), 1);
+      ASSERT_LE(m.video.cursor_column(), emu::kColumns);
+      ASSERT_GE(m.video.cursor_row(), 1);
+      ASSERT_LE(m.video.cursor_row(), emu::kRows);
+      if (m.dos.program_end) m.dos.end_program();
     }
   }
 }
@@ -67,20 +67,20 @@ TEST(PcRandomInput, LoaderTakesAnyFile) {
     }
     SCOPED_TRACE(testing::Message() << "round " << round << ", " << file.size() << " bytes");
     emu::Machine m;
-    m.init_dos_memory();
-    m.current_psp = 0x0900;
-    const uint16_t free_before = m.dos_largest_free();
-    emu::LoadedProgram p = m.load_program(file, "C:\\RANDOM.EXE", "tail");
+    m.dos.init_memory();
+    m.dos.current_psp = 0x0900;
+    const uint16_t free_before = m.dos.largest_free();
+    emu::LoadedProgram p = m.dos.load_program(file, "C:\\RANDOM.EXE", "tail");
     if (p.error != 0) {
-      ASSERT_EQ(m.dos_largest_free(), free_before) << "a refused load keeps nothing";
-      ASSERT_EQ(m.current_psp, 0x0900);
+      ASSERT_EQ(m.dos.largest_free(), free_before) << "a refused load keeps nothing";
+      ASSERT_EQ(m.dos.current_psp, 0x0900);
       continue;
     }
     ++loaded;
-    ASSERT_EQ(m.current_psp, p.psp);
-    m.program_end = emu::ProgramEnd{0, false, 0};
-    m.end_program();
-    ASSERT_EQ(m.dos_largest_free(), free_before) << "an ended program gives everything back";
+    ASSERT_EQ(m.dos.current_psp, p.psp);
+    m.dos.program_end = emu::ProgramEnd{0, false, 0};
+    m.dos.end_program();
+    ASSERT_EQ(m.dos.largest_free(), free_before) << "an ended program gives everything back";
   }
   EXPECT_GT(loaded, 300) << "the files must reach the loader's later steps too";
 }

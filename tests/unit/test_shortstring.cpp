@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "support.h"
+
 using kumel32::ShortString;
 
 namespace {
 
-std::string str(const ShortString& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.length()); }
+using test_support::str;
+
 ShortString repeat(char c, int n) { return ShortString(std::string(n, c).c_str()); }
 
 TEST(ShortString, CopyRange) {

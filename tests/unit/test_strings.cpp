@@ -6,12 +6,14 @@
 #include <limits>
 #include <string>
 
+#include "support.h"
+
 using namespace kumel32;
 
 namespace {
 
-std::string str(const ShortString& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.length()); }
-ShortString bytes(const std::string& s) { return ShortString(s.data(), s.size()); }
+using test_support::str;
+using test_support::bytes;
 
 TEST(Case, UpperAndLowerTouchOnlyAsciiLetters) {
   EXPECT_EQ(str(UPSTR("on/a219 Ab\x85\x8A\x81z")), "ON/A219 AB\x85\x8A\x81Z");

@@ -8,13 +8,14 @@
 #include <string>
 
 #include "oracles/transforms.h"
+#include "support.h"
 
 using namespace kumel32;
 
 namespace {
 
-std::string str(const ShortString& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.length()); }
-ShortString bytes(const std::string& s) { return ShortString(s.data(), s.size()); }
+using test_support::str;
+using test_support::bytes;
 
 TEST(Trim, BlanksAreSpaceAndTabOnly) {
   struct Row { std::string in, right, left; };

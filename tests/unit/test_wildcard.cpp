@@ -7,12 +7,14 @@
 
 #include "kumel32/search.h"
 #include "oracles/wildcard.h"
+#include "support.h"
 
 using namespace kumel32;
 
 namespace {
 
-ShortString bytes(const std::string& s) { return ShortString(s.data(), s.size()); }
+using test_support::bytes;
+
 std::string repeat(const std::string& s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;

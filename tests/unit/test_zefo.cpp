@@ -14,7 +14,7 @@ using zefo_cases::Request;
 
 // A screen row as the program left it: the mouse's text cursor lifted off.
 std::string trimmed_row(const emu::Machine& m, int row) {
-  std::string line = m.screen_line(row);
+  std::string line = m.video.screen_line(row);
   if (m.mouse.drawn && (m.mouse.drawn_at - emu::kTextVideo) / 2 / emu::kColumns == unsigned(row - 1))
     line[(m.mouse.drawn_at - emu::kTextVideo) / 2 % emu::kColumns] = char(m.mouse.saved_cell & 0xFF);
   size_t end = line.find_last_not_of(' ');
@@ -48,8 +48,8 @@ TEST(Zefo, CommandLineTable) {
     EXPECT_EQ(requests_after_reset(m), c.requests);
     expect_screen(m, c.screen);
     // After a message the cursor stands at the start of the next line.
-    EXPECT_EQ(m.cursor_column(), 1);
-    EXPECT_EQ(m.cursor_row(), int(c.screen.size()) + 1);
+    EXPECT_EQ(m.video.cursor_column(), 1);
+    EXPECT_EQ(m.video.cursor_row(), int(c.screen.size()) + 1);
   }
 }
 
@@ -72,34 +72,34 @@ TEST(Zefo, SettingsStayInTheDriver) {
   EXPECT_EQ(m.mouse.ratio_h, 4);
   EXPECT_EQ(m.mouse.ratio_v, 16);
   // The software cursor shows 219 in the cell's own colours at the centre.
-  EXPECT_EQ(m.cell(41, 13), 0x07DB);
+  EXPECT_EQ(m.video.cell(41, 13), 0x07DB);
 }
 
 TEST(Zefo, MessageStartsOnALineOfItsOwn) {
   emu::Machine m;
-  m.put_cell(0, 4, 'C', 0x1E);
-  m.put_cell(1, 4, '>', 0x1E);
-  m.set_cursor(2, 4);  // column 3, row 5, on a yellow-on-blue cell
-  m.put_cell(2, 4, ' ', 0x1E);
+  m.video.put_cell(0, 4, 'C', 0x1E);
+  m.video.put_cell(1, 4, '>', 0x1E);
+  m.video.set_cursor(2, 4);  // column 3, row 5, on a yellow-on-blue cell
+  m.video.put_cell(2, 4, ' ', 0x1E);
   EXPECT_EQ(platform::host::run_program(m, "/x", program_main), 1);
   EXPECT_EQ(trimmed_row(m, 5), "C>");
   EXPECT_EQ(trimmed_row(m, 6), "Opzione non valida: /X");
-  EXPECT_EQ(m.cell(1, 6) >> 8, 0x1E) << "written in the colours under the cursor at start-up";
-  EXPECT_EQ(m.cursor_row(), 7);
+  EXPECT_EQ(m.video.cell(1, 6) >> 8, 0x1E) << "written in the colours under the cursor at start-up";
+  EXPECT_EQ(m.video.cursor_row(), 7);
 }
 
 TEST(Zefo, UsageScrollsAtTheBottom) {
   emu::Machine m;
-  m.put_cell(0, 24, 'C', 0x07);
-  m.put_cell(1, 24, '>', 0x07);
-  m.set_cursor(2, 24);
+  m.video.put_cell(0, 24, 'C', 0x07);
+  m.video.put_cell(1, 24, '>', 0x07);
+  m.video.set_cursor(2, 24);
   EXPECT_EQ(platform::host::run_program(m, "/?", program_main), 1);
   std::vector<std::string> want = zefo_cases::usage_screen();
   EXPECT_EQ(trimmed_row(m, 25 - 13), "C>");
   for (int i = 0; i < 12; ++i) EXPECT_EQ(trimmed_row(m, 25 - 12 + i), want[i]) << i;
   EXPECT_EQ(trimmed_row(m, 25), "");
-  EXPECT_EQ(m.cursor_row(), 25);
-  EXPECT_EQ(m.cursor_column(), 1);
+  EXPECT_EQ(m.video.cursor_row(), 25);
+  EXPECT_EQ(m.video.cursor_column(), 1);
 }
 
 // Random command lines: no crash, exit 0 or 1, and after an exit 1 no request

@@ -7,6 +7,7 @@
 // over a control block finds "memory control blocks destroyed", as on DOS.
 #include <algorithm>
 
+#include "emu/pc/dos/int21.h"
 #include "emu/pc/machine.h"
 
 namespace emu {
@@ -55,24 +56,24 @@ void split(Memory& mem, Mcb& block, uint16_t paragraphs) {
 
 }  // namespace
 
-void Machine::init_dos_memory(uint16_t first, uint16_t end) {
+void DosKernel::init_memory(uint16_t first, uint16_t end) {
   arena_first_ = first;
   arena_end_ = end;
-  Mcb block{memory, first};
+  Mcb block{machine_.memory, first};
   block.set(kLast, 0, uint16_t(end - first - 1));
   block.clear_name();
 }
 
-uint16_t Machine::dos_allocate(uint16_t paragraphs, uint16_t owner, uint16_t* segment, uint16_t* largest) {
+uint16_t DosKernel::allocate(uint16_t paragraphs, uint16_t owner, uint16_t* segment, uint16_t* largest) {
   if (largest) *largest = 0;
   if (arena_first_ == 0) return dos_error::kArenaTrashed;
   uint16_t best = 0;
-  for (Mcb block{memory, arena_first_};; block.seg = block.next()) {
+  for (Mcb block{machine_.memory, arena_first_};; block.seg = block.next()) {
     if (!block.valid()) return dos_error::kArenaTrashed;
     if (block.owner() == 0) {
-      merge_free_followers(memory, block);
+      merge_free_followers(machine_.memory, block);
       if (block.size() >= paragraphs) {
-        split(memory, block, paragraphs);
+        split(machine_.memory, block, paragraphs);
         block.set_owner(owner);
         block.clear_name();
         if (segment) *segment = uint16_t(block.seg + 1);
@@ -108,28 +109,28 @@ uint16_t find_block(const Memory& mem, uint16_t first, uint16_t segment, uint16_
 
 }  // namespace
 
-uint16_t Machine::dos_free(uint16_t segment) {
+uint16_t DosKernel::free(uint16_t segment) {
   uint16_t error;
-  uint16_t mcb = find_block(memory, arena_first_, segment, &error);
+  uint16_t mcb = find_block(machine_.memory, arena_first_, segment, &error);
   if (error) return error;
-  Mcb{memory, mcb}.set_owner(0);
+  Mcb{machine_.memory, mcb}.set_owner(0);
   return 0;
 }
 
-uint16_t Machine::dos_resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest) {
+uint16_t DosKernel::resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest) {
   if (largest) *largest = 0;
   uint16_t error;
-  uint16_t mcb = find_block(memory, arena_first_, segment, &error);
+  uint16_t mcb = find_block(machine_.memory, arena_first_, segment, &error);
   if (error) return error;
-  Mcb block{memory, mcb};
+  Mcb block{machine_.memory, mcb};
   if (paragraphs <= block.size()) {
-    split(memory, block, paragraphs);
+    split(machine_.memory, block, paragraphs);
     return 0;
   }
   // What the block could reach by taking in the free blocks behind it.
   uint32_t reach = block.size();
   if (block.sig() == kMiddle) {
-    for (Mcb next{memory, block.next()};; next.seg = next.next()) {
+    for (Mcb next{machine_.memory, block.next()};; next.seg = next.next()) {
       if (!next.valid() || next.owner() != 0) break;
       reach += 1u + next.size();
       if (next.sig() == kLast) break;
@@ -140,34 +141,34 @@ uint16_t Machine::dos_resize(uint16_t segment, uint16_t paragraphs, uint16_t* la
     return dos_error::kInsufficientMemory;
   }
   while (block.sig() == kMiddle) {
-    Mcb next{memory, block.next()};
+    Mcb next{machine_.memory, block.next()};
     if (!next.valid() || next.owner() != 0 || block.size() >= paragraphs) break;
     block.set(next.sig(), block.owner(), uint16_t(block.size() + 1 + next.size()));
   }
-  split(memory, block, paragraphs);
+  split(machine_.memory, block, paragraphs);
   return 0;
 }
 
-void Machine::dos_free_owned(uint16_t owner) {
+void DosKernel::free_owned(uint16_t owner) {
   if (arena_first_ == 0 || owner == 0) return;
-  for (Mcb block{memory, arena_first_};; block.seg = block.next()) {
+  for (Mcb block{machine_.memory, arena_first_};; block.seg = block.next()) {
     if (!block.valid()) return;
     if (block.owner() == owner) block.set_owner(0);
     if (block.sig() == kLast) return;
   }
 }
 
-uint16_t Machine::dos_largest_free() {
+uint16_t DosKernel::largest_free() {
   uint16_t largest = 0;
-  dos_allocate(0xFFFF, 0, nullptr, &largest);
+  allocate(0xFFFF, 0, nullptr, &largest);
   return largest;
 }
 
-std::vector<MemoryBlock> Machine::dos_memory_blocks() const {
+std::vector<MemoryBlock> DosKernel::memory_blocks() const {
   std::vector<MemoryBlock> blocks;
   if (arena_first_ == 0) return blocks;
-  Memory& m = const_cast<Memory&>(memory);  // Mcb reads only here
-  for (Mcb block{m, arena_first_};; block.seg = block.next()) {
+  Memory& memory = machine_.memory;
+  for (Mcb block{memory, arena_first_};; block.seg = block.next()) {
     if (!block.valid()) return {};
     std::string name;
     for (int i = 0; i < 8; ++i) {
@@ -181,32 +182,53 @@ std::vector<MemoryBlock> Machine::dos_memory_blocks() const {
   }
 }
 
-void Machine::int21_allocate(Regs& r) {
+namespace {
+
+// A refused request: AX the error, and on kInsufficientMemory BX the most
+// there is.
+void refuse(Regs& r, uint16_t error, uint16_t largest) {
+  dos::dos_fail(r, error);
+  if (error == dos_error::kInsufficientMemory) r.set_bx(largest);
+}
+
+// 48h: BX paragraphs for the running program; AX the segment.
+void allocate(Machine& m, Regs& r) {
   uint16_t segment = 0, largest = 0;
-  uint16_t error = dos_allocate(r.bx(), current_psp, &segment, &largest);
-  r.set_carry(error != 0);
-  if (error) {
-    r.set_ax(error);
-    if (error == dos_error::kInsufficientMemory) r.set_bx(largest);
+  if (uint16_t error = m.dos.allocate(r.bx(), m.dos.current_psp, &segment, &largest)) {
+    refuse(r, error, largest);
     return;
   }
   r.set_ax(segment);
+  dos::dos_succeed(r);
 }
 
-void Machine::int21_free(Regs& r) {
-  uint16_t error = dos_free(r.es);
-  r.set_carry(error != 0);
-  if (error) r.set_ax(error);
-}
-
-void Machine::int21_resize(Regs& r) {
-  uint16_t largest = 0;
-  uint16_t error = dos_resize(r.es, r.bx(), &largest);
-  r.set_carry(error != 0);
-  if (error) {
-    r.set_ax(error);
-    if (error == dos_error::kInsufficientMemory) r.set_bx(largest);
+// 49h: the block at ES.
+void free_block(Machine& m, Regs& r) {
+  if (uint16_t error = m.dos.free(r.es)) {
+    dos::dos_fail(r, error);
+    return;
   }
+  dos::dos_succeed(r);
 }
+
+// 4Ah: the block at ES to BX paragraphs.
+void resize(Machine& m, Regs& r) {
+  uint16_t largest = 0;
+  if (uint16_t error = m.dos.resize(r.es, r.bx(), &largest)) {
+    refuse(r, error, largest);
+    return;
+  }
+  dos::dos_succeed(r);
+}
+
+const dos::Function kFunctions[] = {
+    {0x48, allocate},
+    {0x49, free_block},
+    {0x4A, resize},
+};
+
+}  // namespace
+
+dos::FunctionTable dos::memory_functions() { return table_of(kFunctions); }
 
 }  // namespace emu

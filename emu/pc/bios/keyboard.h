@@ -1,0 +1,63 @@
+// The keyboard: keystrokes as the BIOS keeps them, in the ring buffer of
+// the BIOS data area, fed from a script of keys waiting to be "typed".
+//
+// A keystroke is (scan code << 8 | character). The ring is where programs
+// look: the words between head (40:1Ah) and tail (40:1Ch), both offsets
+// from 40:0 within the bounds at 40:80h/40:82h (1Eh-3Eh: 16 words, one kept
+// unused so that a full ring is told from an empty one, so 15 keys at most).
+// A key is taken at the head, stored at the tail, and either pointer wraps
+// from the end back to the start.
+//
+// The script (push_key, push_text, pcemu --keys) holds the keys not yet
+// typed; they enter the ring in order as it has room: when pushed, and
+// before and after every read or removal here. A program that reads the
+// ring itself (taking the word at the head and advancing it) therefore
+// sees the same keys, in the same order, as one that asks INT 16h, and the
+// script refills the room it frees the next time anyone asks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace emu {
+
+class Memory;
+
+class Keyboard {
+ public:
+  static constexpr size_t kRingKeys = 15;
+
+  explicit Keyboard(Memory& memory) : memory_(memory) {}
+
+  // Adds keys at the end of the script; each byte of `text` is a key with
+  // scan code 0.
+  void push_key(uint16_t key);
+  void push_text(const std::string& text);
+
+  // The key at the head of the ring, or nothing when ring and script are empty.
+  std::optional<uint16_t> peek();
+  // The same, taken out of the ring.
+  std::optional<uint16_t> take();
+  // Stores a key at the tail, as INT 16h 05h does; false when the ring is
+  // full (the key is then lost).
+  bool store(uint16_t key);
+
+  // Keys waiting in the ring and in the script.
+  size_t waiting() const;
+  bool empty() const { return waiting() == 0; }
+
+ private:
+  uint16_t word(uint32_t offset) const;
+  void set_word(uint32_t offset, uint16_t value);
+  uint16_t after(uint16_t pointer) const;   // the next slot, wrapping at the end
+  size_t in_ring() const;
+  bool put(uint16_t key);                   // at the tail; false when full
+  void feed();                              // script -> ring while there is room
+  Memory& memory_;
+  std::deque<uint16_t> script_;
+};
+
+}  // namespace emu

@@ -1,0 +1,19 @@
+#include "emu/pc/memory.h"
+
+namespace emu {
+
+void Memory::read(uint32_t a, void* dst, size_t n) const {
+  auto* out = static_cast<uint8_t*>(dst);
+  for (size_t i = 0; i < n; ++i) out[i] = read8(a + uint32_t(i));
+}
+
+void Memory::write(uint32_t a, const void* src, size_t n) {
+  const auto* in = static_cast<const uint8_t*>(src);
+  for (size_t i = 0; i < n; ++i) write8(a + uint32_t(i), in[i]);
+}
+
+void Memory::fill(uint32_t a, uint8_t value, size_t n) {
+  for (size_t i = 0; i < n; ++i) write8(a + uint32_t(i), value);
+}
+
+}  // namespace emu

@@ -1,0 +1,67 @@
+// The PC's memory and its map: 1 MB + 64 KB of bytes that the services and
+// the CPU share (the CPU runner maps these very bytes into the emulator).
+//
+// Reads beyond the end give FFh, as an empty bus does, and writes beyond it
+// are dropped, so no address a program hands a service can reach outside
+// the machine. Multi-byte values are little-endian and may straddle any
+// boundary.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace emu {
+
+// Memory map of the machine.
+constexpr uint32_t kMemorySize = 0x110000;      // 1 MB + 64 KB
+constexpr uint32_t kBiosData = 0x400;           // BIOS data area (bios/data_area.h)
+constexpr uint32_t kTextVideo = 0xB8000;        // mode 3 text page 0
+constexpr uint16_t kRomSegment = 0xF000;        // our ROM: interrupt stubs
+constexpr uint16_t kRomStubOffset = 0x1000;     // stub of vector v at F000:1000+4v
+constexpr uint16_t kRomIretOffset = 0x0FF0;     // a lone IRET (empty vectors)
+constexpr uint8_t kServiceVector = 0xFE;        // ROM stubs are INT FEh, v, IRET
+
+// Conventional memory as DOS lays it out for programs run by the CPU runner.
+// Below the arena: the vectors, the BIOS data, the prompt's stack and prefix,
+// and the prefix and transfer buffer of host builds (platform/host), which
+// therefore never collide with a memory control block.
+constexpr uint16_t kArenaStart = 0x1000;        // first memory control block
+constexpr uint16_t kArenaEnd = 0xA000;          // 640 KB
+constexpr uint16_t kShellPsp = 0x0F00;          // the prompt's own prefix
+constexpr uint16_t kPromptStackSegment = 0x0060;
+constexpr uint16_t kPromptStackTop = 0x0800;    // 0060:0800, 1.5 KB
+
+inline uint32_t linear(uint16_t segment, uint16_t offset) { return (uint32_t(segment) << 4) + offset; }
+
+class Memory {
+ public:
+  Memory() : bytes_(kMemorySize, 0) {}
+  Memory(const Memory&) = delete;               // the parts and the CPU hold on to it
+  Memory& operator=(const Memory&) = delete;
+
+  uint8_t read8(uint32_t a) const { return a < kMemorySize ? bytes_[a] : 0xFF; }
+  uint16_t read16(uint32_t a) const { return uint16_t(read8(a) | (read8(a + 1) << 8)); }
+  uint32_t read32(uint32_t a) const { return read16(a) | (uint32_t(read16(a + 2)) << 16); }
+  void write8(uint32_t a, uint8_t v) {
+    if (a < kMemorySize) bytes_[a] = v;
+  }
+  void write16(uint32_t a, uint16_t v) {
+    write8(a, uint8_t(v));
+    write8(a + 1, uint8_t(v >> 8));
+  }
+  void write32(uint32_t a, uint32_t v) {
+    write16(a, uint16_t(v));
+    write16(a + 2, uint16_t(v >> 16));
+  }
+  void read(uint32_t a, void* dst, size_t n) const;
+  void write(uint32_t a, const void* src, size_t n);
+  void fill(uint32_t a, uint8_t value, size_t n);
+  uint8_t* data() { return bytes_.data(); }
+  const uint8_t* data() const { return bytes_.data(); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace emu
