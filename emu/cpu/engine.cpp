@@ -183,9 +183,10 @@ void Runner::Engine::abort(const std::string& why) {
   uc_emu_stop(uc);
 }
 
-std::string Runner::Engine::where() {
-  if (protected_mode()) return hex(get(UC_X86_REG_CS), 4) + ":" + hex(get(UC_X86_REG_EIP), 8);
-  return hex(get(UC_X86_REG_CS), 4) + ":" + hex(get(UC_X86_REG_EIP) & 0xFFFF, 4);
+std::string Runner::Engine::where() { return code_address(uint16_t(get(UC_X86_REG_CS)), get(UC_X86_REG_EIP)); }
+
+std::string Runner::Engine::code_address(uint16_t cs, uint32_t eip) {
+  return hex(cs, 4) + ":" + (protected_mode() ? hex(eip, 8) : hex(eip & 0xFFFF, 4));
 }
 
 uint32_t Runner::Engine::code_linear() {
@@ -230,11 +231,12 @@ RunResult Runner::Engine::execute() {
   uc_err err;
   do {
     restart = false;
+    if (timer.deliver) deliver_tick();
     // Unicorn in 16-bit mode takes the start as CS * 16 + IP with CS signed,
     // whatever the mode; this gives it back the EIP the CPU holds.
     int64_t cs = int16_t(get(UC_X86_REG_CS));
     err = uc_emu_start(uc, uint64_t(cs * 16 + int64_t(get(UC_X86_REG_EIP))), 0xFFFFFFFFu, 0, 0);
-  } while (restart && stop == Stop::kNone && err == UC_ERR_OK);
+  } while ((restart || timer.deliver) && stop == Stop::kNone && err == UC_ERR_OK);
   RunResult r;
   r.instructions = instructions() - start;
   if (stop == Stop::kNone) {

@@ -201,6 +201,7 @@ class BlockCounts {
 // the delivery interrupted it (same linear CS:IP, SS:SP as before).
 struct TimerLine {
   bool due = false;
+  bool deliver = false;        // emulation stopped to deliver it
   bool in_service = false;
   uint32_t return_at = 0;
   uint16_t return_ss = 0, return_sp = 0;
@@ -249,6 +250,7 @@ struct Runner::Engine {
   void forget_exception();                  // what unicorn's hook path leaves out
   void abort(const std::string& why);
   std::string where();                      // CS:IP or CS:EIP of the CPU now
+  std::string code_address(uint16_t cs, uint32_t eip);  // the same for any CS:EIP
   uint32_t code_linear();                   // CS base + EIP
   bool software_interrupt(uint32_t intno);  // INT n, INT3 or INTO, not a fault
   RunResult execute();                     // until a stop; the CPU is set up
@@ -257,8 +259,11 @@ struct Runner::Engine {
 
   // --- counting by blocks, the clock and its interrupt (instructions.cpp)
   void on_block(uint64_t address, uint32_t size);
+  uint32_t block_ip();                      // EIP of the block begun last
+  std::string where_block();                // where() for it
   bool timer_hooked() const;                // a program is on INT 08h or INT 1Ch
-  bool deliver_tick();                      // true: the CPU now enters INT 08h
+  bool tick_deliverable();                  // the CPU may take the tick now
+  void deliver_tick();                      // the CPU enters INT 08h
 
   // --- interrupts in real mode (real_mode.cpp)
   void on_interrupt(uint32_t intno);

@@ -33,32 +33,55 @@ void Runner::Engine::on_block(uint64_t address, uint32_t size) {
       uint16_t(get(UC_X86_REG_SS)) == timer.return_ss)
     timer.in_service = false;
   // A tick due enters INT 08h before the block, which then runs (and is
-  // counted) when the handler returns to it.
-  if (timer.due && deliver_tick()) return;
+  // counted) when the handler returns to it. A block hook cannot move the
+  // CPU (unicorn puts EIP back on the block it leaves), so emulation stops
+  // here and execute() delivers the interrupt.
+  if (timer.due && tick_deliverable()) {
+    timer.deliver = true;
+    uc_emu_stop(uc);
+    return;
+  }
   uint32_t n = block_counts.count(uc, address, size, m.memory);
   if (executed + n >= limit) {
-    abort("runaway program: " + std::to_string(options.budget) + " instructions without an end, at " + where());
+    abort("runaway program: " + std::to_string(options.budget) + " instructions without an end, at " +
+          where_block());
     return;
   }
   executed += n;
   if (m.clock.run_instructions(n) && timer_hooked()) timer.due = true;
 }
 
+// EIP is not kept up to date in a block hook: the block's address says
+// where the CPU is.
+uint32_t Runner::Engine::block_ip() {
+  uint16_t cs = uint16_t(get(UC_X86_REG_CS));
+  return block_at - (protected_mode() ? segment_base(cs) : uint32_t(cs) << 4);
+}
+
+std::string Runner::Engine::where_block() { return code_address(uint16_t(get(UC_X86_REG_CS)), block_ip()); }
+
 bool Runner::Engine::timer_hooked() const { return !m.vector_is_ours(0x08) || !m.vector_is_ours(0x1C); }
 
-bool Runner::Engine::deliver_tick() {
+bool Runner::Engine::tick_deliverable() {
   if (!timer_hooked()) {
     timer.due = false;
     return false;
   }
   // Real mode with IF set, outside the ROM: the ROM's code runs with the
   // state the runner gave it (between the modes, say) and takes no interrupt.
-  if (timer.in_service || !(get(UC_X86_REG_EFLAGS) & kIF) || protected_mode() ||
-      uint16_t(get(UC_X86_REG_CS)) == kRomSegment)
-    return false;
-  timer = TimerLine{false, true, block_at, uint16_t(get(UC_X86_REG_SS)), uint16_t(get(UC_X86_REG_SP))};
-  enter_real_vector(0x08, uint16_t(get(UC_X86_REG_EIP)));
-  return true;
+  return !timer.in_service && (get(UC_X86_REG_EFLAGS) & kIF) && !protected_mode() &&
+         uint16_t(get(UC_X86_REG_CS)) != kRomSegment;
+}
+
+void Runner::Engine::deliver_tick() {
+  timer = TimerLine{};
+  timer.in_service = true;
+  timer.return_at = block_at;
+  timer.return_ss = uint16_t(get(UC_X86_REG_SS));
+  timer.return_sp = uint16_t(get(UC_X86_REG_SP));
+  // After a stop in a block hook EIP need not show the block (with the
+  // per-instruction hook it does not): the block's address does.
+  enter_real_vector(0x08, uint16_t(block_ip()));
 }
 
 }  // namespace emu::cpu

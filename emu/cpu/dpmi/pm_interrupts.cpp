@@ -65,7 +65,7 @@ void Runner::Engine::exception_frame_back(uint8_t op, uint32_t eip) {
   s.ss = uint16_t(field(5));
   if (op == kOpExcDefault) {
     uint8_t vector = m.memory.read8(kRomLinear + eip + 1);
-    abort(fault_text(vector, false, hex(s.cs, 4) + ":" + hex(s.eip, 8),
+    abort(fault_text(vector, false, code_address(s.cs, s.eip),
                      "protected mode, passed on by the program's handler"));
     return;
   }
