@@ -32,6 +32,7 @@ TEST(CpuClock, BusyWaitsEndAndHookedTicksArriveAsTheHardwareDeliversThem) {
       {"a busy wait on 0040:006Ch with no handler ends", " W"},
       {"INT 1Ch counts ticks while IF is set, none while clear, then the one held", " C"},
       {"an INT 08h handler that chains to the BIOS's makes INT 1Ch run too", " 8"},
+      {"no tick is delivered inside a handler still running, even with IF set", " N"},
   };
   for (bool count : {false, true})
     for (const Row& row : rows) {

@@ -11,6 +11,9 @@
 ;             handler:
 ;             1  4 ticks, 4 interrupts 08h
 ;             2  and 4 of 1Ch, raised by the BIOS's INT 08h
+;   TIMER N   an INT 1Ch handler that, the first time, turns interrupts on
+;             and waits for a tick: 1 three runs of it, none inside another
+;             (the tick that passed waits for the handler to return)
 ;   TIMER T   runs a fixed loop and ends with the ticks it took (the clock
 ;             goes by instructions, so the figure is the same every run)
 ; Ends with the number of the first check that failed (0: all passed); both
@@ -36,6 +39,8 @@ start:
         je count_1c
         cmp al, 18h
         je chain_08
+        cmp al, 'N'
+        je not_nested
         cmp al, 'T'
         je fixed_loop
         mov al, 0FFh
@@ -100,6 +105,20 @@ chain_08:
         jne fail
         inc byte [check]                ; 2
         cmp word [count1c], 4
+        jne fail
+        jmp pass
+
+; ---------------------------------------------------------------------------
+not_nested:
+        call hook
+        mov ax, 251Ch
+        mov dx, slow1c
+        int 21h
+        sti
+        mov byte [check], 1
+.wait:  cmp word [count1c], 3
+        jb .wait
+        cmp word [deepest], 1
         jne fail
         jmp pass
 
@@ -185,7 +204,33 @@ tick08: inc word [cs:count08]
         call far [cs:old08]
         iret
 
+; The slow one: the first time, interrupts on until a tick has passed; the
+; depth recorded every time.
+slow1c: push ax
+        push bx
+        push cx
+        inc word [cs:count1c]
+        inc word [cs:depth]
+        mov ax, [cs:depth]
+        cmp ax, [cs:deepest]
+        jbe .deep_enough
+        mov [cs:deepest], ax
+.deep_enough:
+        cmp word [cs:count1c], 1
+        jne .quick
+        sti
+        mov cx, 1
+        call wait_ticks
+        cli
+.quick: dec word [cs:depth]
+        pop cx
+        pop bx
+        pop ax
+        iret
+
 check   db 0
+depth   dw 0
+deepest dw 0
 count1c dw 0
 count08 dw 0
 old1c   dd 0
