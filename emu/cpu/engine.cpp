@@ -19,6 +19,21 @@ static_assert(kRomEntries == EMU_CPU_ROM_TABLE_ENTRIES, "rom.asm's entry table a
 
 namespace {
 
+// While the CPU runs, time passes with its instructions, not with reads of
+// the clock; a host build run on the same machine between programs has no
+// instructions, and its reads move time on as before.
+class ClockByInstructions {
+ public:
+  explicit ClockByInstructions(Clock& clock) : clock_(clock), was_(clock.advance_on_read) {
+    clock_.advance_on_read = false;
+  }
+  ~ClockByInstructions() { clock_.advance_on_read = was_; }
+
+ private:
+  Clock& clock_;
+  bool was_;
+};
+
 Runner::Engine* engine_of(void* user) { return static_cast<Runner::Engine*>(user); }
 
 void hook_block(uc_engine*, uint64_t address, uint32_t size, void* user) {
@@ -133,7 +148,6 @@ void Runner::Engine::forget_exception() {
 Runner::Engine::Engine(Machine& machine, RunnerOptions o) : m(machine), options(o) {
   m.memory.write(kRomLinear + kRomOrigin, kRomImage, kRomImageSize);
   for (int i = 0; i < kRomEntries; ++i) rom[size_t(i)] = m.memory.read16(kRomLinear + kRomOrigin + 2u * uint32_t(i));
-  m.clock.advance_on_read = false;  // time passes with the instructions run
   open();
 }
 
@@ -228,6 +242,7 @@ RunResult Runner::Engine::execute() {
   timer = TimerLine{};
   uint64_t start = instructions();
   limit = executed + options.budget;
+  ClockByInstructions by_instructions(m.clock);
   uc_err err;
   do {
     restart = false;

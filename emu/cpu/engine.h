@@ -178,8 +178,9 @@ struct Dpmi {
 // (uc_ctl_request_cache) and kept in a direct-mapped table keyed by the
 // block's linear address, its size in bytes and its first eight bytes, so
 // code written over since (a program loaded where another ran) is asked
-// again. Never 0: a block whose count cannot be had counts as one, so every
-// loop still reaches the budget.
+// again (the same bytes at the same place and size, decoded in another CPU
+// mode, would share a count). Never 0: a block whose count cannot be had
+// counts as one, so every loop still reaches the budget.
 class BlockCounts {
  public:
   uint32_t count(uc_engine* uc, uint64_t address, uint32_t size, const Memory& memory);
@@ -198,7 +199,9 @@ class BlockCounts {
 // request at most waits (ticks that pass while it waits are counted by the
 // clock but raise no second interrupt), and none is delivered while the
 // handler of the last one still runs, that is until the CPU is back where
-// the delivery interrupted it (same linear CS:IP, SS:SP as before).
+// the delivery interrupted it (same linear CS:IP, SS:SP as before). A
+// handler that never comes back there (it ended the program, or moved the
+// stack for good) gets no further tick in that run.
 struct TimerLine {
   bool due = false;
   bool deliver = false;        // emulation stopped to deliver it
