@@ -4,10 +4,24 @@ namespace emu::cpu {
 
 const char* exception_name(uint8_t vector) {
   static const char* const kNames[] = {
-      "divide error",  "debug",         "NMI",          "breakpoint",          "overflow",
-      "bound range",   "invalid opcode", "no coprocessor", "double fault",     "coprocessor segment",
-      "invalid TSS",   "segment not present", "stack fault", "general protection", "page fault",
-      nullptr,         "coprocessor error", "alignment check",
+      "divide error",        // 0
+      "debug",               // 1
+      "NMI",                 // 2
+      "breakpoint",          // 3
+      "overflow",            // 4
+      "bound range",         // 5
+      "invalid opcode",      // 6
+      "no coprocessor",      // 7
+      "double fault",        // 8
+      "coprocessor segment", // 9
+      "invalid TSS",         // 10
+      "segment not present", // 11
+      "stack fault",         // 12
+      "general protection",  // 13
+      "page fault",          // 14
+      nullptr,               // 15: reserved
+      "coprocessor error",   // 16
+      "alignment check",     // 17
   };
   const char* name = vector < sizeof kNames / sizeof kNames[0] ? kNames[vector] : nullptr;
   return name ? name : "exception";
