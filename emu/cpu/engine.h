@@ -1,6 +1,17 @@
 // Inside the CPU runner: the unicorn engine, the ROM layout, the protected-
-// mode structures and the state of the DPMI host. runner.cpp has the engine,
-// real mode and program runs; dpmi.cpp the DPMI host and protected mode.
+// mode structures and the state of the DPMI host. Where the parts live:
+//   engine.cpp        the engine, its hooks, registers, a run until it stops
+//   instructions.cpp  counting by blocks: the budget, the clock, timer ticks
+//   real_mode.cpp     interrupts in real mode, the BIOS's own INT 08h
+//   runner.cpp        program runs and the prompt's idle waits
+//   dpmi/             the DPMI host: descriptors, the mode switch and the
+//                     trips to real mode, protected-mode interrupts, a
+//                     program's own IDT, and INT 31h by area (int31.h)
+//
+// The ROM's entry table, its requests (OP_*) and its selectors (SEL_*) are
+// named in rom.asm and again here; the build checks that both agree
+// (rom_layout.cmake writes rom.asm's names into a header, engine.cpp
+// compares them with these).
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -11,34 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "emu/cpu/dpmi/record.h"
+#include "emu/cpu/faults.h"
 #include "emu/cpu/runner.h"
 #include "emu/pc/text.h"
 
 namespace emu::cpu {
-
-// The name of a CPU exception, for reports.
-inline const char* exception_name(uint8_t v) {
-  switch (v) {
-    case 0: return "divide error";
-    case 1: return "debug";
-    case 2: return "NMI";
-    case 3: return "breakpoint";
-    case 4: return "overflow";
-    case 5: return "bound range";
-    case 6: return "invalid opcode";
-    case 7: return "no coprocessor";
-    case 8: return "double fault";
-    case 9: return "coprocessor segment";
-    case 10: return "invalid TSS";
-    case 11: return "segment not present";
-    case 12: return "stack fault";
-    case 13: return "general protection";
-    case 14: return "page fault";
-    case 16: return "coprocessor error";
-    case 17: return "alignment check";
-    default: return "exception";
-  }
-}
 
 extern const uint8_t kRomImage[];
 extern const size_t kRomImageSize;
@@ -82,10 +71,6 @@ constexpr uint32_t kExcStackTop = 0x1000;
 constexpr uint16_t kHostParagraphs = 0x40;
 constexpr uint32_t kRomLinear = 0xF0000;
 
-// EFLAGS bits.
-constexpr uint32_t kCF = 0x0001, kTF = 0x0100, kIF = 0x0200, kIopl3 = 0x3000, kNT = 0x4000;
-constexpr uint32_t kStatusFlags = 0x08D5;  // CF PF AF ZF SF OF: what services return
-
 // A segment descriptor, decoded; the limit as stored (20 bits) with G.
 struct Descriptor {
   uint32_t base = 0;
@@ -116,11 +101,42 @@ struct CpuState {
   uint16_t cs = 0, ds = 0, es = 0, fs = 0, gs = 0, ss = 0;
 };
 
-// The real-mode register record of INT 31h 0300h-0302h.
-struct RealRegs {
-  uint32_t edi = 0, esi = 0, ebp = 0, ebx = 0, edx = 0, ecx = 0, eax = 0;
-  uint16_t flags = 0, es = 0, ds = 0, fs = 0, gs = 0, ip = 0, cs = 0, sp = 0, ss = 0;
-};
+// The registers a trip to real mode carries, listed once for every record
+// that has them (CpuState, RealModeRecord, emu::Regs): f(unicorn's id of the
+// register, its field in each record given), e.g. to copy one record into
+// another or a record into the CPU.
+template <typename F, typename... Records>
+void each_general(F&& f, Records&... r) {
+  f(UC_X86_REG_EAX, r.eax...);
+  f(UC_X86_REG_EBX, r.ebx...);
+  f(UC_X86_REG_ECX, r.ecx...);
+  f(UC_X86_REG_EDX, r.edx...);
+  f(UC_X86_REG_ESI, r.esi...);
+  f(UC_X86_REG_EDI, r.edi...);
+  f(UC_X86_REG_EBP, r.ebp...);
+}
+// DS, ES, FS, GS (records with all four: CpuState, RealModeRecord).
+template <typename F, typename... Records>
+void each_segment(F&& f, Records&... r) {
+  f(UC_X86_REG_DS, r.ds...);
+  f(UC_X86_REG_ES, r.es...);
+  f(UC_X86_REG_FS, r.fs...);
+  f(UC_X86_REG_GS, r.gs...);
+}
+// The general registers of `from` into `to`.
+template <typename To, typename From>
+void copy_general(To& to, const From& from) {
+  each_general([](int, auto& a, const auto& b) { a = b; }, to, from);
+}
+// A real-mode service's registers (emu::Regs) from a record and back: the
+// general registers, DS, ES and the flags.
+Regs regs_of(const RealModeRecord& rm);
+void take_regs(RealModeRecord& rm, const Regs& r);
+
+// Status flags `flags` under `mask` over `old`.
+constexpr uint32_t merge_flags(uint32_t old, uint32_t flags, uint32_t mask) {
+  return (old & ~mask) | (flags & mask);
+}
 
 // A trip to real mode made for protected mode.
 struct RealCall {
@@ -128,7 +144,7 @@ struct RealCall {
   enum Entry { kInt, kFarCall, kIretCall } entry = kInt;
   uint8_t vector = 0;
   CpuState client;           // the client as it resumes
-  RealRegs rm;               // in, then out
+  RealModeRecord rm;         // in, then out
   uint32_t record = 0;       // kSimulate: the record's linear address
   uint32_t flags_at = 0;     // kReflect from a stub: the client's stacked flags (0: EFLAGS)
   uint16_t copy_words = 0;   // kSimulate: words from the client's stack
@@ -154,6 +170,42 @@ struct Dpmi {
   bool in_exception_handler = false;
 };
 
+// Instructions per translated block, asked of unicorn once per block
+// (uc_ctl_request_cache) and kept in a direct-mapped table keyed by the
+// block's linear address, its size in bytes and its first eight bytes, so
+// code written over since (a program loaded where another ran) is asked
+// again (the same bytes at the same place and size, decoded in another CPU
+// mode, would share a count). Never 0: a block whose count cannot be had
+// counts as one, so every loop still reaches the budget.
+class BlockCounts {
+ public:
+  uint32_t count(uc_engine* uc, uint64_t address, uint32_t size, const Memory& memory);
+  void clear();
+
+ private:
+  struct Slot {
+    uint64_t address = ~uint64_t(0), head = 0;
+    uint32_t size = 0, icount = 0;
+  };
+  static constexpr size_t kSlots = 4096;
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+};
+
+// The timer interrupt (IRQ 0) as the interrupt controller holds it: one
+// request at most waits (ticks that pass while it waits are counted by the
+// clock but raise no second interrupt), and none is delivered while the
+// handler of the last one still runs, that is until the CPU is back where
+// the delivery interrupted it (same linear CS:IP, SS:SP as before). A
+// handler that never comes back there (it ended the program, or moved the
+// stack for good) gets no further tick in that run.
+struct TimerLine {
+  bool due = false;
+  bool deliver = false;        // emulation stopped to deliver it
+  bool in_service = false;
+  uint32_t return_at = 0;
+  uint16_t return_ss = 0, return_sp = 0;
+};
+
 struct Runner::Engine {
   Engine(Machine& machine, RunnerOptions options);
   ~Engine();
@@ -164,91 +216,118 @@ struct Runner::Engine {
   uc_context* context = nullptr;            // scratch for forget_exception()
   std::array<uint16_t, kRomEntries> rom{};
 
-  uint64_t count = 0, limit = 0;            // instructions so far; the budget's end
-  uint32_t last_insn = 0;                   // linear address of the last instruction begun
+  // Instructions, counted by translated blocks on every run (the budget and
+  // the clock go by this count, so a program sees the same clock with and
+  // without --count) and one by one with RunnerOptions::count.
+  uint64_t executed = 0, limit = 0;         // by blocks; the budget's end
+  uint64_t counted = 0;                     // one by one
+  uint32_t block_at = 0, block_end = 0;     // linear span of the block begun last
+  uint32_t last_insn = 0;                   // with count: the instruction begun last
+  BlockCounts block_counts;
+  TimerLine timer;
   bool restart = false;                     // emulation stopped after a handled #UD
   enum class Stop { kNone, kEnded, kStopped, kAborted } stop = Stop::kNone;
   std::string abort_reason;
   Dpmi dpmi;
 
-  // --- engine and registers (runner.cpp)
+  // --- engine and registers (engine.cpp)
   void open();
   void close();
   uint32_t get(int reg);
   void put(int reg, uint32_t value);
-  // EAX..EBP of the CPU into any record with those names.
+  // EAX..EBP of the CPU into any record with those names, and back.
   template <typename Record>
   void read_general(Record& r) {
-    r.eax = get(UC_X86_REG_EAX);
-    r.ebx = get(UC_X86_REG_EBX);
-    r.ecx = get(UC_X86_REG_ECX);
-    r.edx = get(UC_X86_REG_EDX);
-    r.esi = get(UC_X86_REG_ESI);
-    r.edi = get(UC_X86_REG_EDI);
-    r.ebp = get(UC_X86_REG_EBP);
+    each_general([&](int reg, uint32_t& v) { v = get(reg); }, r);
   }
-  // EAX..EBP of any such record into the CPU.
   template <typename Record>
   void write_general(const Record& r) {
-    put(UC_X86_REG_EAX, r.eax);
-    put(UC_X86_REG_EBX, r.ebx);
-    put(UC_X86_REG_ECX, r.ecx);
-    put(UC_X86_REG_EDX, r.edx);
-    put(UC_X86_REG_ESI, r.esi);
-    put(UC_X86_REG_EDI, r.edi);
-    put(UC_X86_REG_EBP, r.ebp);
+    each_general([&](int reg, const uint32_t& v) { put(reg, v); }, r);
   }
   uint32_t rom_linear(RomEntry e) const { return kRomLinear + rom[e]; }
   bool protected_mode();
   void forget_exception();                  // what unicorn's hook path leaves out
   void abort(const std::string& why);
   std::string where();                      // CS:IP or CS:EIP of the CPU now
-  bool software_interrupt(uint32_t intno);  // the last instruction was INT n
+  std::string code_address(uint16_t cs, uint32_t eip);  // the same for any CS:EIP
+  uint32_t code_linear();                   // CS base + EIP
+  bool software_interrupt(uint32_t intno);  // INT n, INT3 or INTO, not a fault
   RunResult execute();                     // until a stop; the CPU is set up
   void set_real_mode_start(uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp, uint16_t ds, uint16_t es);
+  uint64_t instructions() const { return options.count ? counted : executed; }
 
-  // --- interrupts in real mode (runner.cpp)
+  // --- counting by blocks, the clock and its interrupt (instructions.cpp)
+  void on_block(uint64_t address, uint32_t size);
+  uint32_t block_ip();                      // EIP of the block begun last
+  std::string where_block();                // where() for it
+  bool timer_hooked() const;                // a program is on INT 08h or INT 1Ch
+  bool tick_deliverable();                  // the CPU may take the tick now
+  void deliver_tick();                      // the CPU enters INT 08h
+
+  // --- interrupts in real mode (real_mode.cpp)
   void on_interrupt(uint32_t intno);
   bool on_invalid_instruction();
   void real_interrupt(uint8_t vector, bool software);
   void real_host_op(uint8_t op);
   void serve_real(uint8_t vector, bool framed);
   bool serve_in_cpp(uint8_t vector, Regs& r);   // false: needs guest code
+  void bios_timer();                        // the BIOS's INT 08h: INT 1Ch
   void enter_real_vector(uint8_t vector, uint16_t return_ip);
   void push16(uint16_t value);
   Regs read_regs();
   void program_ended();
   void int2f(Regs& r);
+  // Status flags into the FLAGS word of an interrupt frame at linear
+  // `flags_word`, or into the CPU's EFLAGS when it is 0.
+  void merge_status(uint32_t flags, uint32_t mask, uint32_t flags_word);
+  uint32_t real_frame_flags();              // the FLAGS word of the real-mode frame at SS:SP
+  uint32_t pm_frame_flags(uint32_t frame_at) const;  // 0 when frame_at is 0
 
-  // --- DPMI host and protected mode (dpmi.cpp)
-  void pm_interrupt(uint8_t vector, bool software);
-  void raw_pm_interrupt(uint8_t vector, bool software);
-  void pm_host_op(uint8_t op, uint32_t eip);
+  // --- DPMI host: mode switch and trips to real mode (dpmi/host.cpp)
   void dpmi_enter();
+  bool refuse_switch(uint16_t host_data);
+  CpuState client_after_switch(uint16_t ss, uint16_t sp, uint16_t ds);
   void dpmi_in_real();
+  void load_real_stack(const RealCall& c);
+  void enter_real_target(const RealCall& c);
   void dpmi_real_done();
   void dpmi_at_ring0();
   void dpmi_reset();                        // the program ended: forget the client
-  void serve_pm(uint8_t vector, uint32_t frame_at);
-  void dpmi_function(uint32_t frame_at);
-  void reflect(uint8_t vector, uint32_t frame_at);
   void start_real_call(RealCall call);
   void pm_terminate();
   void enter_pm_handler(uint8_t vector, const FarPtr& handler);
-  void pm_exception(uint8_t vector);
   void resume_via_ring0(const CpuState& state);
-  void drop_freed_selectors(int first, int count);
   CpuState read_state();
-  void set_status(uint32_t flags, uint32_t frame_at, uint32_t mask = kStatusFlags);
+
+  // --- interrupts in protected mode (dpmi/pm_interrupts.cpp, dpmi/raw_pm.cpp)
+  void pm_interrupt(uint8_t vector, bool software);
+  void pm_host_op(uint8_t op, uint32_t eip);
+  void exception_frame_back(uint8_t op, uint32_t eip);
+  void pm_exception(uint8_t vector);
+  void serve_pm(uint8_t vector, uint32_t frame_at);
+  void reflect(uint8_t vector, uint32_t frame_at);
+  void drop_freed_selectors(int first, int count);
+  void raw_pm_interrupt(uint8_t vector, bool software);
+  void dpmi_function(uint32_t frame_at);    // INT 31h (dpmi/int31.cpp)
+
+  // --- descriptors (dpmi/descriptor.cpp)
   uint32_t segment_base(uint16_t selector, bool* ok = nullptr, Descriptor* out = nullptr);
   bool lookup(uint16_t selector, Descriptor* d, uint32_t* where = nullptr);
-  // LDT bookkeeping
   int alloc_descriptors(int count);         // first index, -1 when none
+  void free_descriptors(int first, int count);
+  // Data descriptors first..first+count-1 (marked used) over a DOS block of
+  // `paragraphs` at `segment`: 64 KB apart, the first one's limit covering
+  // the whole block.
+  void lay_block_descriptors(int first, int count, uint16_t segment, uint16_t paragraphs);
   uint16_t selector_of(int index) const { return uint16_t((index << 3) | 7); }
   int index_of(uint16_t selector) const;    // -1 unless an allocated client selector
   void write_descriptor(int index, const Descriptor& d);
   Descriptor read_descriptor(int index);
   void write_gdt();
 };
+
+// 64-bit values in guest memory (descriptors, gates).
+uint64_t read64(const Memory& m, uint32_t at);
+void write64(Memory& m, uint32_t at, uint64_t v);
 
 }  // namespace emu::cpu

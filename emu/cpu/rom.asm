@@ -38,7 +38,9 @@ SEL_LDT         equ 28h
 SEL_GATE3       equ 33h                 ; call gate, ring 3 -> ring0_entry
 RING0_STACK_TOP equ 1000h
 
-; Entry table: the runner reads these offsets (same order as enum RomEntry).
+; Entry table: the runner reads these offsets (same order as enum RomEntry;
+; the build compares the two, and the OP_ and SEL_ numbers above, through
+; rom_layout.cmake: keep one label list per "dw" line, right below entries).
 entries:
         dw prompt_idle, stop, dos_wait, dos_wait.loop, dos_wait.done
         dw dpmi_entry, rm_retf, rm_to_pm, ring0_entry, resume_client

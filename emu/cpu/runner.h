@@ -20,6 +20,33 @@
 //     The program is then ended as DOS ends one it must stop (its memory
 //     and vectors 22h-24h given back), so the machine can run another.
 //
+// Instructions. Unicorn runs code fastest with no hook on every
+// instruction, so the runner counts translated blocks as they begin, each
+// with the instructions unicorn translated into it (every iteration of a
+// REP string instruction is a block of its own). The budget and the clock
+// go by that count, the same with and without RunnerOptions::count, so a
+// program sees the same time and a runaway stops at the same place either
+// way: before the block that would reach the budget. RunnerOptions::count
+// adds a hook on every instruction for the exact figures pcemu --count
+// reports (instructions(), RunResult::instructions); without it those are
+// the block count, which also counts the rest of a block a fault cut
+// short, and a read or write beyond the machine's memory is reported by the
+// block it happened in, not by its instruction.
+//
+// Time (emu/pc/clock.h) passes by those instructions, one timer tick every
+// Clock::kInstructionsPerTick. A tick raises the timer interrupt when a
+// program has hooked INT 08h or INT 1Ch (vectors no longer at their ROM
+// stubs; otherwise nothing is delivered and nothing runs), as the hardware
+// would, before the next block: FLAGS, CS, IP pushed, IF and TF cleared,
+// INT 08h entered. Only in real mode, with IF set, outside the ROM's own
+// code; a tick that passes in protected mode, with IF clear or while the
+// handler of the last one still runs waits until the CPU is back in real
+// mode with IF set, and only one waits (as the interrupt controller holds
+// one request): ticks are never lost from the count at 40:6Ch, only
+// interrupts. The BIOS's INT 08h (its ROM stub, reached by the delivery, a
+// chain or INT 08h) raises INT 1Ch as a BIOS does; the tick itself is
+// already counted, never twice.
+//
 // DOS. INT 21h 48h/49h/4Ah manage MS-DOS-style memory control blocks; 31h
 // keeps exactly the paragraphs asked for (at least 6); 4Ch, 00h, INT 20h and
 // INT 27h end the program (emu/pc/dos/kernel.h says what DOS gives back).
@@ -104,13 +131,14 @@ constexpr uint64_t kDefaultBudget = 100'000'000;
 struct RunnerOptions {
   bool dpmi = true;                 // offer the DPMI host
   uint64_t budget = kDefaultBudget; // instructions per program or idle wait
+  bool count = false;               // count instructions one by one (slower)
 };
 
 // How one program (or one idle wait) went.
 struct RunResult {
   int exit_code = 0;                // -1 when the run was aborted
   uint32_t resident_bytes = 0;      // kept by INT 21h 31h / INT 27h
-  uint64_t instructions = 0;        // executed during this run
+  uint64_t instructions = 0;        // executed during this run (see Instructions above)
   std::optional<std::string> aborted;
 };
 

@@ -25,63 +25,89 @@ int idle_count(const std::string& line) {
   return std::stoi(number);
 }
 
+namespace {
+
+// One line typed at the prompt, run on the session's machine.
+struct Session {
+  Machine& m;
+  const SessionOptions& options;
+  const Resolver& resolve;
+  Runner runner;
+
+  Session(Machine& machine, const SessionOptions& o, const Resolver& r)
+      : m(machine), options(o), resolve(r), runner(machine, runner_options(o)) {}
+
+  static RunnerOptions runner_options(const SessionOptions& o) {
+    RunnerOptions r = o.runner;
+    r.count = r.count || o.count;  // the report's counts are exact ones
+    return r;
+  }
+
+  std::optional<std::string> idle(StepResult& step, int idles) {
+    RunResult r = runner.idle(idles);
+    step.exit_code = r.exit_code;
+    if (options.count) step.instructions = r.instructions;
+    return r.aborted;
+  }
+
+  std::optional<std::string> host_program(StepResult& step, const Program& program, const CommandLine& command) {
+    size_t start = command.tail.find_first_not_of(' ');
+    uint16_t prompt_psp = m.dos.current_psp;  // a host build sets up a prefix of its own
+    std::optional<std::string> aborted;
+    try {
+      step.exit_code = program.host(m, start == std::string::npos ? "" : command.tail.substr(start));
+    } catch (const RunAborted& e) {
+      step.exit_code = -1;
+      aborted = e.what();
+    }
+    m.dos.current_psp = prompt_psp;
+    return aborted;
+  }
+
+  std::optional<std::string> program(StepResult& step, const std::string& line) {
+    CommandLine command = split_command(line);
+    std::optional<Program> program = resolve(command.name);
+    if (!program) {
+      step.exit_code = -1;
+      return "unknown program '" + command.name + "'";
+    }
+    if (program->host) return host_program(step, *program, command);
+    RunResult r = runner.run_file(program->path, command.tail);
+    step.exit_code = r.exit_code;
+    step.resident_bytes = r.resident_bytes;
+    if (options.count) step.instructions = r.instructions;
+    return r.aborted;
+  }
+};
+
+}  // namespace
+
 RunReport run_session(Machine& m, const std::vector<std::string>& lines, const SessionOptions& options,
                       const Resolver& resolve) {
   RunReport report;
-  Runner runner(m, options.runner);
+  Session session(m, options, resolve);
   bool after_program = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     StepResult step{lines[i], 0, 0, std::nullopt};
-    std::optional<std::string> aborted;
     int idles = idle_count(lines[i]);
     if (after_program) {  // back at the prompt, which waits for this line
       m.step = int(i) - 1;
-      RunResult r = runner.idle(1);
+      RunResult r = session.runner.idle(1);
       if (r.aborted) {
         report.aborted = "at the prompt after step " + std::to_string(i - 1) + ": " + *r.aborted;
         break;
       }
     }
-    if (idles >= 0) {
-      m.step = int(i);
-      RunResult r = runner.idle(idles);
-      step.exit_code = r.exit_code;
-      if (options.count) step.instructions = r.instructions;
-      aborted = r.aborted;
-      after_program = false;
-    } else {
-      m.step = int(i);
-      CommandLine command = split_command(lines[i]);
-      std::optional<Program> program = resolve(command.name);
-      if (!program) {
-        step.exit_code = -1;
-        aborted = "unknown program '" + command.name + "'";
-      } else if (program->host) {
-        size_t start = command.tail.find_first_not_of(' ');
-        uint16_t prompt_psp = m.dos.current_psp;  // a host build sets up a prefix of its own
-        try {
-          step.exit_code = program->host(m, start == std::string::npos ? "" : command.tail.substr(start));
-        } catch (const RunAborted& e) {
-          step.exit_code = -1;
-          aborted = e.what();
-        }
-        m.dos.current_psp = prompt_psp;
-      } else {
-        RunResult r = runner.run_file(program->path, command.tail);
-        step.exit_code = r.exit_code;
-        step.resident_bytes = r.resident_bytes;
-        if (options.count) step.instructions = r.instructions;
-        aborted = r.aborted;
-      }
-      after_program = true;
-    }
+    m.step = int(i);
+    std::optional<std::string> aborted = idles >= 0 ? session.idle(step, idles) : session.program(step, lines[i]);
+    after_program = idles < 0;
     report.runs.push_back(step);
     if (aborted) {
       report.aborted = *aborted;
       break;
     }
   }
-  if (options.count) report.instructions = runner.instructions();
+  if (options.count) report.instructions = session.runner.instructions();
   return report;
 }
 

@@ -28,7 +28,7 @@ using Resolver = std::function<std::optional<Program>(const std::string& name)>;
 
 struct SessionOptions {
   RunnerOptions runner;
-  bool count = false;  // instruction counts in the report
+  bool count = false;  // instruction counts in the report (exact: runner.count)
 };
 
 // A command line split as the prompt splits it: the program's name, and the

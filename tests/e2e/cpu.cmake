@@ -4,7 +4,7 @@ if(TARGET emu_cpu)
   find_program(NASM_EXECUTABLE nasm REQUIRED)
   set(CPU_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/cpu)
   set(CPU_GUEST_FILES)
-  foreach(guest dispatch idle memory fault dpmi raw)
+  foreach(guest dispatch idle memory fault dpmi raw timer runaway)
     string(TOUPPER ${guest} name)
     set(out ${CPU_GUEST_DIR}/${name}.COM)
     add_custom_command(
@@ -18,7 +18,8 @@ if(TARGET emu_cpu)
   add_custom_target(cpu_guests DEPENDS ${CPU_GUEST_FILES})
 
   add_executable(cpu_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/test_cpu_runner.cpp
-                               ${CMAKE_CURRENT_LIST_DIR}/test_cpu_dpmi.cpp)
+                               ${CMAKE_CURRENT_LIST_DIR}/test_cpu_dpmi.cpp
+                               ${CMAKE_CURRENT_LIST_DIR}/test_cpu_clock.cpp)
   target_link_libraries(cpu_e2e_tests PRIVATE emu_cpu gtest_main)
   target_compile_definitions(cpu_e2e_tests PRIVATE
       CPU_GUEST_DIR="${CPU_GUEST_DIR}"
