@@ -20,10 +20,8 @@ if(TARGET emu_cpu)
   add_executable(cpu_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/test_cpu_runner.cpp
                                ${CMAKE_CURRENT_LIST_DIR}/test_cpu_dpmi.cpp
                                ${CMAKE_CURRENT_LIST_DIR}/test_cpu_clock.cpp)
-  target_link_libraries(cpu_e2e_tests PRIVATE emu_cpu gtest_main)
-  target_compile_definitions(cpu_e2e_tests PRIVATE
-      CPU_GUEST_DIR="${CPU_GUEST_DIR}"
-      KUMEL_PCEMU="$<TARGET_FILE:pcemu>")
-  add_dependencies(cpu_e2e_tests cpu_guests pcemu)
+  target_link_libraries(cpu_e2e_tests PRIVATE emu_cpu kumel_test_support gtest_main)
+  target_compile_definitions(cpu_e2e_tests PRIVATE CPU_GUEST_DIR="${CPU_GUEST_DIR}")
+  add_dependencies(cpu_e2e_tests cpu_guests)
   gtest_discover_tests(cpu_e2e_tests DISCOVERY_TIMEOUT 60)
 endif()

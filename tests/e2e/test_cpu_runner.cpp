@@ -3,12 +3,12 @@
 // in tests/e2e/cpu; each ends with the number of its first failed check.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <random>
 #include <memory>
 #include <string>
 
+#include "tests/common/process.h"
 #include "tests/e2e/cpu_guest.h"
 
 namespace {
@@ -142,27 +142,14 @@ TEST(CpuRunner, EachStepStampsTheRequestsMadeDuringIt) {
 }
 
 // pcemu itself: its report and its exit status.
-struct Pcemu {
-  int status = -1;
-  std::string out;
-};
-
-Pcemu pcemu(const std::string& args) {
-  Pcemu r;
-  std::string command = std::string(KUMEL_PCEMU) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+dos_test::ProcessResult pcemu(std::vector<std::string> args) {
+  args.insert(args.begin(), KUMEL_PCEMU);
+  return dos_test::run_process(args);
 }
 
 TEST(Pcemu, StepsReportRunsMemoryVectorsAndCounts) {
   std::string idle = guest("IDLE.COM");
-  Pcemu r = pcemu("--json --count -c " + idle + " -c \"" + idle + " p\" -c \"idle 2\"");
+  dos_test::ProcessResult r = pcemu({"--json", "--count", "-c", idle, "-c", idle + " p", "-c", "idle 2"});
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(contains(r.out, "\"runs\":[{\"command\":\"" + idle + "\",\"exit_code\":0,\"resident_bytes\":288,"
                               "\"instructions\":"))
@@ -177,16 +164,16 @@ TEST(Pcemu, StepsReportRunsMemoryVectorsAndCounts) {
 TEST(Pcemu, ExitStatusTellsAReportFromAnAbortAndABadCommandLine) {
   struct Row {
     const char* name;
-    std::string args;
+    std::vector<std::string> args;
     int status;
   };
   const Row rows[] = {
-      {"a report", guest("DISPATCH.COM"), 0},
-      {"an aborted run", "--budget 1000 " + guest("FAULT.COM") + " L", 3},
-      {"a file that is not there", guest("NONE.COM"), 3},
-      {"an idle step without a count", "-c \"idle x\"", 2},
-      {"an unknown option", "--fast " + guest("DISPATCH.COM"), 2},
-      {"nothing to run", "--json", 2},
+      {"a report", {guest("DISPATCH.COM")}, 0},
+      {"an aborted run", {"--budget", "1000", guest("FAULT.COM"), "L"}, 3},
+      {"a file that is not there", {guest("NONE.COM")}, 3},
+      {"an idle step without a count", {"-c", "idle x"}, 2},
+      {"an unknown option", {"--fast", guest("DISPATCH.COM")}, 2},
+      {"nothing to run", {"--json"}, 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
