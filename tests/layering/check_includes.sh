@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layers, as the build links them, checked on the sources' includes:
-#   kumel32/    the library: includes only its own headers
+#   kumel32/    the library: its own headers and the platform layer's, never
+#               a backend (platform/host/, platform/dos/) nor the emulator
 #   platform/   below the library: of it only kumel32/shortstring.h, the one
 #               string type; no emulator headers but in platform/host/, the
 #               backend served by the emulated PC
@@ -36,7 +37,8 @@ rule() {
   fi
 }
 
-rule "kumel32/ includes only kumel32/ headers" "$(includes kumel32 '(platform|emu|tool|tests)/')"
+rule "kumel32/ includes no backend, emulator, tool or test header" \
+     "$(includes kumel32 '(platform/(host|dos)/|emu/|tool/|tests/)')"
 rule "platform/ uses no kumel32/ header but shortstring.h" \
      "$(includes platform 'kumel32/' '[<"]kumel32/shortstring\.h[">]')"
 rule "only platform/host/ includes emulator headers" "$(includes platform 'emu/' '^platform/host/')"
