@@ -1,9 +1,8 @@
 #include "emu/pc/machine.h"
 
-#include <sstream>
-
 #include "emu/pc/bios/data_area.h"
 #include "emu/pc/services.h"
+#include "emu/pc/text.h"
 
 namespace emu {
 namespace {
@@ -63,9 +62,7 @@ void Machine::interrupt(uint8_t vector, Regs& r) {
 void Machine::note(std::string text) { notes_.push_back(std::move(text)); }
 
 void Machine::note_unimplemented(uint8_t vector, const Regs& r) {
-  std::ostringstream s;
-  s << "unimplemented INT " << std::hex << std::uppercase << int(vector) << "h AX=" << r.ax() << "h";
-  note(s.str());
+  note("unimplemented INT " + hex(vector, 0) + "h AX=" + hex(r.ax(), 0) + "h");
 }
 
 }  // namespace emu

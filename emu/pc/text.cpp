@@ -27,6 +27,8 @@ const char16_t kLow[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x266
 
 std::string hex(uint32_t value, int digits) {
   static const char kDigits[] = "0123456789ABCDEF";
+  if (digits == 0)
+    for (digits = 1; digits < 8 && (value >> (4 * digits)) != 0;) ++digits;
   std::string s(size_t(digits), '0');
   for (int i = digits - 1; i >= 0; --i, value >>= 4) s[size_t(i)] = kDigits[value & 0xF];
   return s;

@@ -8,7 +8,8 @@
 namespace emu {
 
 // Upper-case hexadecimal with exactly `digits` digits (the value is cut to
-// them): hex(0x1A, 4) is "001A".
+// them): hex(0x1A, 4) is "001A"; with 0 digits, as many as the value needs
+// (at least one): hex(0x1A, 0) is "1A".
 std::string hex(uint32_t value, int digits);
 
 // Appends one Unicode code point (up to U+FFFF is all code page 437 needs;
