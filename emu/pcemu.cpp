@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "emu/cpu/session.h"
+#include "emu/pc/dos/mounts.h"
 #include "emu/pc/machine.h"
 #include "emu/pc/report.h"
 #include "platform/host/host.h"
@@ -45,7 +46,14 @@ void usage() {
                "  --count     count executed instructions\n"
                "  --budget N  instructions a program may run before it counts as a runaway\n"
                "  --keys TEXT keystrokes typed when programs read the keyboard (\\r \\n \\t \\\\ \\xHH)\n"
-               "  --time T    the time of day the PC starts at: HH:MM:SS.CC (default 12:00:00.00)\n");
+               "  --time T    the time of day the PC starts at: HH:MM:SS.CC (default 12:00:00.00)\n"
+               "  --drive L=DIR      host folder DIR as drive L: (repeatable; without C:, an empty\n"
+               "                     scratch C: made for the run and removed after it)\n"
+               "  --lfn              the long-name functions (INT 21h AH=71h)\n"
+               "  --label L=TEXT     volume label of drive L:\n"
+               "  --fail-write N     file writes fail from the N-th on (disk full)\n"
+               "  --refuse-drive L   drive L: will not become the current drive\n"
+               "  --unlistable PATH  directory PATH (C:\\DIR) cannot be listed\n");
 }
 
 bool file_exists(const std::string& path) {
@@ -105,6 +113,7 @@ struct Options {
   std::vector<std::string> lines;
   std::string keys;
   std::optional<emu::TimeOfDay> time;
+  emu::MountOptions drives;
 };
 
 bool parse_budget(const char* v, uint64_t* out) {
@@ -140,6 +149,15 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
       *f.target = f.value;
       return true;
     }
+  struct Next {
+    int argc, *i;
+    char** argv;
+  } next{argc, i, argv};
+  auto next_value = [](void* c) -> const char* {
+    Next* n = static_cast<Next*>(c);
+    return *n->i + 1 < n->argc ? n->argv[++*n->i] : nullptr;
+  };
+  if (int taken = emu::parse_mount_option(arg, next_value, &next, &o->drives)) return taken > 0;
   if (arg == "--budget") return parse_budget(value(), &o->session.runner.budget);
   if (arg == "--keys") {
     const char* v = value();
@@ -183,6 +201,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   emu::Machine machine(o.machine);
+  emu::RunDrives drives(machine.dos.drives, o.drives);
   if (o.time) machine.clock.set_time_of_day(*o.time);
   machine.keyboard.push_text(o.keys);
   emu::RunReport report = emu::cpu::run_session(machine, o.lines, o.session, resolve);
