@@ -132,6 +132,9 @@ class Drives {
   std::string shown_name(const DirEntry& e, bool long_names) const {
     return long_names ? e.host_name : e.short_name;
   }
+  // The entry's host state again (size, time, write permission), which a
+  // listing kept for speed may no longer hold.
+  static void refresh(DirEntry& e);
   // Attribute bits of an entry (contract above).
   uint8_t attributes(const DirEntry& e) const;
   void set_attributes(const DirEntry& e, uint8_t bits) { kept_attributes_[e.host_path] = bits; }

@@ -173,7 +173,9 @@ void answer_handle(Regs& r, uint16_t error, uint16_t handle) {
 void create(Machine& m, Regs& r, bool only_new) {
   std::string path;
   uint16_t handle = 0;
-  if (path_at_dx(m, r, &path)) answer_handle(r, m.dos.create_file(path, uint8_t(r.cx()), only_new, &handle), handle);
+  if (!path_at_dx(m, r, &path)) return;
+  uint16_t error = m.dos.create_file(path, uint8_t(r.cx()), only_new, &handle);
+  answer_handle(r, error, handle);
 }
 void create_handle(Machine& m, Regs& r) { create(m, r, false); }
 void create_new(Machine& m, Regs& r) { create(m, r, true); }
@@ -182,7 +184,9 @@ void create_new(Machine& m, Regs& r) { create(m, r, true); }
 void open_handle(Machine& m, Regs& r) {
   std::string path;
   uint16_t handle = 0;
-  if (path_at_dx(m, r, &path)) answer_handle(r, m.dos.open_file(path, r.al(), &handle), handle);
+  if (!path_at_dx(m, r, &path)) return;
+  uint16_t error = m.dos.open_file(path, r.al(), &handle);
+  answer_handle(r, error, handle);
 }
 
 // 3Eh: close BX.
@@ -194,7 +198,8 @@ void close_handle(Machine& m, Regs& r) {
 // 3Fh: CX bytes from BX into DS:DX; AX the bytes read (0 at the end).
 void read_handle(Machine& m, Regs& r) {
   uint16_t done = 0;
-  answer_handle(r, m.dos.read_file(r.bx(), linear(r.ds, r.dx()), r.cx(), &done), done);
+  uint16_t error = m.dos.read_file(r.bx(), linear(r.ds, r.dx()), r.cx(), &done);
+  answer_handle(r, error, done);
 }
 
 // 41h: delete DS:DX.

@@ -55,7 +55,8 @@ bool candidate(DosKernel& k, const DosKernel::Search& s, const std::vector<DirEn
   }
   index -= uint32_t(specials.size());
   if (index >= entries.size()) return false;
-  const DirEntry& e = entries[index];
+  DirEntry e = entries[index];
+  Drives::refresh(e);
   f->name = e.host_name;
   f->short_name = e.short_name;
   f->attributes = k.drives.attributes(e);

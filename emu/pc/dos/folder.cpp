@@ -141,11 +141,22 @@ uint16_t Drives::locate(int drive, const std::string& path, Located* out) {
     });
     out->parent = parent;
     out->exists = hit != entries.end();
-    if (out->exists) out->entry = *hit;
+    if (out->exists) {
+      out->entry = *hit;
+      refresh(out->entry);
+    }
     out->new_name = out->exists ? hit->host_name : name;
     out->dos_path += std::string(out->dos_path.size() > 1 ? "\\" : "") + (out->exists ? shown_name(*hit, long_names) : name);
   }
   return 0;
+}
+
+void Drives::refresh(DirEntry& e) {
+  struct stat st;
+  if (::stat(e.host_path.c_str(), &st) != 0) return;
+  e.read_only = (st.st_mode & 0222) == 0;
+  e.size = e.directory ? 0 : uint64_t(st.st_size);
+  e.modified = st.st_mtime;
 }
 
 uint8_t Drives::attributes(const DirEntry& e) const {
