@@ -24,6 +24,15 @@ bool listed_before(const DirEntry& a, const DirEntry& b) {
   return a.short_name < b.short_name;
 }
 
+// Taken names also mark their stem (the name without its extension), so
+// that a generated number is used once for each stem, as DOSBox numbers.
+std::string stem_mark(const std::string& stem) { return "\x01" + stem; }
+bool take(std::set<std::string>& taken, const std::string& name) {
+  if (!taken.insert(name).second) return false;
+  taken.insert(stem_mark(name.substr(0, name.find('.'))));
+  return true;
+}
+
 std::string cache_key(const std::string& dir) {
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0) return "";
@@ -55,10 +64,13 @@ std::string Drives::short_name_for(const std::string& host_dir, const std::strin
   auto it = kept.find(host_name);
   if (it != kept.end()) return it->second;
   std::string base = dos_names::short_base(host_name), ext = dos_names::short_extension(host_name);
-  for (int n = 1;; ++n) {
+  for (int n = 1;; ++n) {                          // a number once for each stem, whatever the extension
     std::string tail = "~" + std::to_string(n);
-    std::string name = base.substr(0, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
-    if (taken.insert(name).second) return kept[host_name] = name;
+    std::string stem = base.substr(0, 8 - tail.size()) + tail;
+    if (taken.count(stem_mark(stem))) continue;
+    std::string name = stem + (ext.empty() ? "" : "." + ext);
+    take(taken, name);
+    return kept[host_name] = name;
   }
 }
 
@@ -97,10 +109,10 @@ uint16_t Drives::read_folder(int drive, const std::string& host_dir, std::vector
   }
   std::set<std::string> taken;                     // names valid as they are keep them
   std::map<std::string, std::string>& kept = generated_[host_dir];
-  for (const auto& k : kept) taken.insert(k.second);
+  for (const auto& k : kept) take(taken, k.second);
   for (DirEntry& e : *out) {
     std::string u = dos_names::upper(e.host_name);
-    if (!kept.count(e.host_name) && dos_names::is_short_name(u) && taken.insert(u).second) e.short_name = u;
+    if (!kept.count(e.host_name) && dos_names::is_short_name(u) && take(taken, u)) e.short_name = u;
   }
   for (DirEntry& e : *out)
     if (e.short_name.empty()) e.short_name = short_name_for(host_dir, e.host_name, taken);
