@@ -130,6 +130,19 @@ bool valid_line(const char* v) {
   return !c.name.empty() && !(c.name == "idle" && emu::cpu::idle_count(v) < 0);
 }
 
+// A drive option at argv[*i] (emu/pc/dos/mounts.h): 1 taken, 0 none, -1 bad.
+int mount_option(int argc, char** argv, int* i, emu::MountOptions* drives) {
+  struct Cursor {
+    int argc, *i;
+    char** argv;
+  } cursor{argc, i, argv};
+  auto next = [](void* c) -> const char* {
+    Cursor* n = static_cast<Cursor*>(c);
+    return *n->i + 1 < n->argc ? n->argv[++*n->i] : nullptr;
+  };
+  return emu::parse_mount_option(argv[*i], next, &cursor, drives);
+}
+
 // One option at argv[*i] (with its value, which moves *i on); false when it
 // is not one or its value is wrong.
 bool parse_option(int argc, char** argv, int* i, Options* o) {
@@ -149,15 +162,7 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
       *f.target = f.value;
       return true;
     }
-  struct Next {
-    int argc, *i;
-    char** argv;
-  } next{argc, i, argv};
-  auto next_value = [](void* c) -> const char* {
-    Next* n = static_cast<Next*>(c);
-    return *n->i + 1 < n->argc ? n->argv[++*n->i] : nullptr;
-  };
-  if (int taken = emu::parse_mount_option(arg, next_value, &next, &o->drives)) return taken > 0;
+  if (int taken = mount_option(argc, argv, i, &o->drives)) return taken > 0;
   if (arg == "--budget") return parse_budget(value(), &o->session.runner.budget);
   if (arg == "--keys") {
     const char* v = value();

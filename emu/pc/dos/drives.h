@@ -149,6 +149,10 @@ class Drives {
   static bool valid(int drive) { return drive >= 0 && drive < kDrives; }
   bool inside(int drive, const std::string& real) const;
   uint16_t read_folder(int drive, const std::string& host_dir, std::vector<DirEntry>* out);
+  // False for a name that is not listed (a link leading outside, a device).
+  bool read_entry(int drive, const std::string& host_dir, const std::string& name, DirEntry* e) const;
+  // Short names for entries read, then the listing order.
+  void name_entries(const std::string& host_dir, std::vector<DirEntry>& entries);
   std::string short_name_for(const std::string& host_dir, const std::string& host_name,
                              std::set<std::string>& taken);
   struct Drive {

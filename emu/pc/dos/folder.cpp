@@ -74,6 +74,35 @@ std::string Drives::short_name_for(const std::string& host_dir, const std::strin
   }
 }
 
+bool Drives::read_entry(int drive, const std::string& host_dir, const std::string& name, DirEntry* e) const {
+  e->host_name = name;
+  e->host_path = host_dir + "/" + name;
+  char real[PATH_MAX];
+  struct stat st;
+  if (::lstat(e->host_path.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) {                       // followed only inside the drive
+    if (!::realpath(e->host_path.c_str(), real) || !inside(drive, real) || ::stat(real, &st) != 0) return false;
+    e->host_path = real;
+  }
+  if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
+  e->directory = S_ISDIR(st.st_mode);
+  refresh(*e);
+  return true;
+}
+
+void Drives::name_entries(const std::string& host_dir, std::vector<DirEntry>& entries) {
+  std::set<std::string> taken;                     // names valid as they are keep them
+  std::map<std::string, std::string>& kept = generated_[host_dir];
+  for (const auto& k : kept) take(taken, k.second);
+  for (DirEntry& e : entries) {
+    std::string u = dos_names::upper(e.host_name);
+    if (!kept.count(e.host_name) && dos_names::is_short_name(u) && take(taken, u)) e.short_name = u;
+  }
+  for (DirEntry& e : entries)
+    if (e.short_name.empty()) e.short_name = short_name_for(host_dir, e.host_name, taken);
+  std::sort(entries.begin(), entries.end(), listed_before);
+}
+
 uint16_t Drives::read_folder(int drive, const std::string& host_dir, std::vector<DirEntry>* out) {
   std::string key = cache_key(host_dir);
   auto cached = cache_.find(host_dir);
@@ -89,34 +118,10 @@ uint16_t Drives::read_folder(int drive, const std::string& host_dir, std::vector
   ::closedir(d);
   std::sort(names.begin(), names.end());
   out->clear();
-  for (const std::string& name : names) {
-    DirEntry e;
-    e.host_name = name;
-    e.host_path = host_dir + "/" + name;
-    char real[PATH_MAX];
-    struct stat st;
-    if (::lstat(e.host_path.c_str(), &st) != 0) continue;
-    if (S_ISLNK(st.st_mode)) {                     // followed only inside the drive
-      if (!::realpath(e.host_path.c_str(), real) || !inside(drive, real) || ::stat(real, &st) != 0) continue;
-      e.host_path = real;
-    }
-    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
-    e.directory = S_ISDIR(st.st_mode);
-    e.read_only = (st.st_mode & 0222) == 0;
-    e.size = e.directory ? 0 : uint64_t(st.st_size);
-    e.modified = st.st_mtime;
-    out->push_back(e);
-  }
-  std::set<std::string> taken;                     // names valid as they are keep them
-  std::map<std::string, std::string>& kept = generated_[host_dir];
-  for (const auto& k : kept) take(taken, k.second);
-  for (DirEntry& e : *out) {
-    std::string u = dos_names::upper(e.host_name);
-    if (!kept.count(e.host_name) && dos_names::is_short_name(u) && take(taken, u)) e.short_name = u;
-  }
-  for (DirEntry& e : *out)
-    if (e.short_name.empty()) e.short_name = short_name_for(host_dir, e.host_name, taken);
-  std::sort(out->begin(), out->end(), listed_before);
+  DirEntry e;
+  for (const std::string& name : names)
+    if (read_entry(drive, host_dir, name, &(e = DirEntry()))) out->push_back(e);
+  name_entries(host_dir, *out);
   if (cache_.size() >= kCachedFolders) cache_.clear();
   cache_[host_dir] = {key, *out};
   return 0;
