@@ -8,39 +8,43 @@
 namespace kumel32 {
 
 void split_path(ShortString PATH, bool long_names, ShortString& DIR, ShortString& NAME, ShortString& EXT) {
-  // PATH is a copy, so the outputs may be the caller's PATH variable.
+  // PATH is this routine's copy, so the outputs may be the caller's PATH
+  // variable; the parts are read from it by position, without copies, to
+  // keep the stack small on DOS.
   uint8_t* p = PATH.data();
-  for (unsigned i = 0; i < PATH.length(); ++i)
+  const int length = PATH.length();
+  for (int i = 0; i < length; ++i)
     if (p[i] == '/') p[i] = '\\';
-  ShortString dir;
+  DIR = ShortString();
+  int from = 1;  // the first character after the drive
   int colon = pos_of(':', PATH);
   if (colon != 0) {
-    dir.push_back(PATH[1]);
-    dir.push_back(':');
-    delete_range(PATH, 1, colon);
+    DIR.push_back(PATH[1]);
+    DIR.push_back(':');
+    from = colon + 1;
   }
   // Moving the path up to each backslash in turn moves it up to the last one.
-  int last_backslash = 0;
-  for (int i = PATH.length(); i >= 1 && last_backslash == 0; --i)
-    if (PATH[i] == '\\') last_backslash = i;
-  dir = dir + copy_range(PATH, 1, last_backslash);
-  ShortString file = copy_range(PATH, last_backslash + 1, 255);
+  int file = from;
+  for (int i = length; i >= from; --i) {
+    if (PATH[i] != '\\') continue;
+    file = i + 1;
+    break;
+  }
+  for (int i = from; i < file; ++i) DIR.push_back(PATH[i]);  // cut at 255
 
   int dot = 0;
-  if (long_names) {
-    for (int i = file.length(); i >= 1 && dot == 0; --i)
-      if (file[i] == '.') dot = i;
-  } else {
-    dot = pos_of('.', file);
+  for (int i = file; i <= length; ++i) {
+    if (PATH[i] != '.') continue;
+    dot = i;
+    if (!long_names) break;  // the first dot; in long-name mode the last
   }
-  DIR = dir;
   if (dot == 0) {
-    NAME = file;
+    NAME = copy_range(PATH, file, 255);
     EXT = ShortString();
     return;
   }
-  NAME = copy_range(file, 1, dot - 1);
-  EXT = copy_range(file, dot, long_names ? 255 : 4);
+  NAME = copy_range(PATH, file, dot - file);
+  EXT = copy_range(PATH, dot, long_names ? 255 : 4);
 }
 
 void split_path(ShortString PATH, ShortString& DIR, ShortString& NAME, ShortString& EXT) {
@@ -73,7 +77,13 @@ BYTE CHARRESERVED(ShortString S, BOOLEAN JOLLY) {
 
 namespace {
 
-bool same(const ShortString& s, const char* text) { return s == ShortString(text); }
+// Whether s holds exactly the characters of text.
+bool same(const ShortString& s, const char* text) {
+  int i = 1;
+  for (; text[i - 1] != '\0'; ++i)
+    if (i > s.length() || s[i] != static_cast<uint8_t>(text[i - 1])) return false;
+  return i - 1 == s.length();
+}
 
 }  // namespace
 
@@ -82,12 +92,16 @@ BOOLEAN NAMERESERVED(ShortString STR) {
   split_path(STR, dir, name, ext);
   if (name.length() > 4) return false;
   name = UPSTR(name);
-  ShortString padded = name;
-  while (padded.length() < 4) padded.push_back(' ');
-  ShortString app = copy_range(padded, 1, 3);
-  uint8_t digit = padded[4];
-  if (same(app, "COM") && digit >= '1' && digit <= '4') return true;
-  if (same(app, "LPT") && digit >= '1' && digit <= '9') return true;
+  // The name padded with spaces to 4 characters: its first three and the
+  // fourth, which a device number would be.
+  uint8_t padded[4] = {' ', ' ', ' ', ' '};
+  for (int i = 1; i <= name.length(); ++i) padded[i - 1] = name[i];
+  uint8_t digit = padded[3];
+  auto is = [&padded](const char* three) {
+    return padded[0] == three[0] && padded[1] == three[1] && padded[2] == three[2];
+  };
+  if (is("COM") && digit >= '1' && digit <= '4') return true;
+  if (is("LPT") && digit >= '1' && digit <= '9') return true;
   return same(name, "AUX") || same(name, "NUL") || same(name, "PRN") || same(name, "CON");
 }
 
