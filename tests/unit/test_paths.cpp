@@ -102,7 +102,7 @@ TEST(Truncpath, EdgeCases) {
   for (const TruncRow& r : rows) check_truncpath(r);
 }
 
-// The longest tail that fits, also where the description's loop would put
+// The longest tail that fits, also where the cutting loop would put
 // "..." in front of a string of 255 and lose the path's last characters.
 TEST(Truncpath, LongestTailWhereTheLoopLosesThePathsEnd) {
   const std::string path = "A\\" + std::string(100, 'B') + "\\" + std::string(152, 'C');
@@ -118,11 +118,11 @@ TEST(Truncpath, LongestTailWhereTheLoopLosesThePathsEnd) {
   check_truncpath({"WXYZ" + tail, 254, "..." + tail});
 }
 
-// Random paths of every length and every MAX: the result as the definition
-// gives it, never longer than MAX, the argument itself when it fits; and the
-// description's loop gives the same except in the one place it loses part of
+// Random paths of every length and every MAX: the longest tail that fits,
+// never longer than MAX, the argument itself when it fits; and the
+// cutting loop gives the same except in the one place it loses part of
 // the path.
-TEST(Truncpath, RandomPathsAgreeWithTheDefinition) {
+TEST(Truncpath, RandomPathsGiveTheLongestTail) {
   std::mt19937 rng(8);
   const char path_bytes[] = {'\\', '\\', 'A', 'B', '.', ':', '/'};
   for (int round = 0; round < 20000; ++round) {

@@ -4,12 +4,13 @@
 // walks its components with TESTA_CODA, TRUNCPATH tries every tail. The
 // tests compare the library with them; they are not meant to be fast.
 //
-// TRUNCPATH's description gives its result twice, as the longest tail that
-// fits and as a loop said to give exactly that tail. truncpath_loop is the
-// loop, kept to show where the two part: with a MAX of 253 or 254, no drive
-// and a path of 254 or 255 characters, the loop puts "..." in front of a
-// string that already holds 252 or more characters, the concatenation cuts
-// the path's last characters, and the result has lost part of the path. The
+// TRUNCPATH's result can be had two ways: "..." and the longest tail that
+// fits, or a loop that cuts the string to the budget and puts "..." in front,
+// pass after pass, as it was first written. truncpath_loop is that loop,
+// kept to show where the two differ: with a MAX of 253 or 254, no drive and
+// a path of 254 or 255 characters, the loop puts "..." in front of a string
+// that already holds 252 or more characters, the concatenation cuts the
+// path's last characters, and the result has lost part of the path. The
 // library gives the longest tail (TRUNCPATH here).
 #pragma once
 
@@ -171,7 +172,9 @@ inline ShortString TRUNCPATH(ShortString STR, BYTE MAX) {
   return prefix;
 }
 
-// The loop of the description, pass by pass.
+// The cutting loop, pass by pass: keep the last budget characters, cut in
+// front of the first backslash, put "..." in front, and turn the backslash
+// after the dots into a slash when the string is still too long.
 inline ShortString truncpath_loop(ShortString STR, BYTE MAX) {
   if (STR.length() <= MAX) return STR;
   ShortString prefix;
