@@ -22,4 +22,17 @@ int split_command_tail(const uint8_t* tail, unsigned length, int wanted, kumel32
 int param_count();
 kumel32::ShortString param_str(int index);  // "" outside 1..param_count()
 
+// Whether DOS offers the long-name functions (INT 21h 71xxh), which puts the
+// library's path split in its long-name mode. Asked once, on first use, and
+// kept for the rest of the run: AH=19h for the current drive, then AX=71A0h
+// (volume information) on its root. Offered means carry clear, AX not 7100h
+// (what a DOS without them leaves) and bit 14 of BX set (the volume serves
+// the 71xxh functions); the carry goes in set, so a DOS that ignores the
+// call altogether answers "not offered".
+bool long_names_offered();
+// Fixes the answer without asking DOS (tests, or a program that knows).
+void set_long_names_offered(bool offered);
+// Drops the kept answer: the next long_names_offered() asks DOS again.
+void forget_long_names();
+
 }  // namespace platform
