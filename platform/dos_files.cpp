@@ -1,5 +1,6 @@
 #include "platform/dos_files.h"
 
+#include "platform/dos.h"
 #include "platform/interrupt.h"
 
 namespace platform {
@@ -13,10 +14,9 @@ constexpr uint16_t kPathAt = 0;
 constexpr uint16_t kPathRoom = 0x200;
 constexpr uint16_t kRecordAt = 0x200;
 constexpr uint16_t kRecordRoom = 0x140;         // a long-name find record is 13Eh bytes
-constexpr uint16_t kNoLongNames = 0x7100;
 constexpr unsigned kMaxEnvironment = 0x8000;    // DOS keeps an environment under 32 KB
 
-int long_mode = -1;
+bool long_names() { return long_names_offered(); }
 
 uint32_t transfer_linear(uint16_t offset) { return uint32_t(transfer_segment()) * 16 + offset; }
 
@@ -78,22 +78,6 @@ void read_name(uint32_t at, unsigned room, ShortString* name) {
 
 }  // namespace
 
-bool long_names() {
-  if (long_mode < 0) {
-    ShortString root;
-    root.push_back('C');
-    root.push_back(':');
-    root.push_back('\\');
-    Regs r = regs_ax(0x71A0);
-    r.edi = kRecordAt;
-    r.ecx = 32;
-    uint16_t status = path_call(root, r);
-    long_mode = status == 0 && uint16_t(r.eax) != kNoLongNames ? 1 : 0;
-  }
-  return long_mode == 1;
-}
-
-void set_long_names(int mode) { long_mode = mode < 0 ? -1 : (mode ? 1 : 0); }
 
 // --- Searches.
 

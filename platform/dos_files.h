@@ -13,9 +13,8 @@
 //   kStatusShortRead   a record read that got less than 256 bytes;
 //   kStatusDiskFull    a record write that DOS took less than 256 bytes of.
 //
-// Long-name mode (long_names()): whether DOS offers the long-name functions
-// (INT 21h AX=71A0h answers), asked once and kept for the run; tests can
-// set it. In that mode the searches, attributes, current directory, change
+// Long-name mode: when DOS offers the long-name functions
+// (platform::long_names_offered, dos.h: asked once and kept). In that mode the searches, attributes, current directory, change
 // and make directory and the creation of files use the 71xxh functions,
 // and search records carry the long names.
 //
@@ -49,10 +48,6 @@ struct Search {
   uint8_t dta[43] = {};                         // DOS's record between calls (8.3 mode)
   uint16_t handle = 0;                          // long-name mode: DOS's handle, 0 when none
 };
-
-bool long_names();
-// Tests: 1 on, 0 off, -1 ask DOS again at the next call.
-void set_long_names(int mode);
 
 uint16_t find_first(const kumel32::ShortString& path, uint8_t mask, Search* s, FoundEntry* e);
 uint16_t find_next(Search* s, FoundEntry* e);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emu/pc/machine.h"
+#include "platform/dos.h"
 #include "platform/dos_files.h"
 #include "platform/host/host.h"
 #include "scratch_folder.h"
@@ -26,10 +27,10 @@ class PlatformFiles : public ::testing::TestWithParam<bool> {
     m.dos.environment = {"PATH=C:\\", "BROKEN", "Tmp=C:\\TEMP", "TEMP=C:\\OTHER"};
     platform::host::attach(&m);
     platform::host::set_command_tail(m, "");
-    platform::set_long_names(-1);
+    platform::forget_long_names();
   }
   void TearDown() override {
-    platform::set_long_names(-1);
+    platform::forget_long_names();
     platform::host::attach(nullptr);
   }
   std::vector<std::string> listing(const std::string& pattern, uint8_t mask) {
@@ -50,7 +51,7 @@ class PlatformFiles : public ::testing::TestWithParam<bool> {
   emu::Machine m;
 };
 
-TEST_P(PlatformFiles, TheModeIsAskedOfDos) { EXPECT_EQ(platform::long_names(), GetParam()); }
+TEST_P(PlatformFiles, TheModeIsAskedOfDos) { EXPECT_EQ(platform::long_names_offered(), GetParam()); }
 
 TEST_P(PlatformFiles, SearchesFindWhatTheMaskLetsThroughAndReleaseTheirHandle) {
   c.dir("Sub");
