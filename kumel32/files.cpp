@@ -55,7 +55,7 @@ ShortString DEEPDIR(ShortString S) {
   S = UPSTR(S);
   ShortString result = S;
   if (ends_with(result, '\\')) result.set_length(result.length() - 1u);
-  bool bare_drive = result.length() == 2 && result[2] == ':';
+  bool bare_drive = S.length() == 2 && S[2] == ':';
   ShortString pattern = all_entries(S);
   for (;;) {
     platform::Search s;
