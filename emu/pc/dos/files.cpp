@@ -22,7 +22,8 @@ uint16_t host_error() { return dos_error_of_errno(errno); }
 
 uint16_t DosKernel::locate(const std::string& path, int* drive, Located* at) {
   std::string rest;
-  if (drives.split_drive(path, drive, &rest) != 0) return dos_error::kPathNotFound;
+  // DOS takes no empty path, nor a bare "C:", for a file or directory.
+  if (drives.split_drive(path, drive, &rest) != 0 || rest.empty()) return dos_error::kPathNotFound;
   uint16_t error = drives.locate(*drive, rest, at);
   return error == dos_error::kInvalidDrive ? dos_error::kPathNotFound : error;
 }

@@ -157,7 +157,8 @@ class DosKernel {
 
   // --- Files (files.cpp). Paths are DOS paths as a program passes them
   // ("C:\DIR\F.TXT", "F.TXT"); a drive with no folder behind it, like a
-  // missing directory on the way, gives kPathNotFound. open: `mode` is AL
+  // missing directory on the way, an empty path and a bare "C:", gives
+  // kPathNotFound. open: `mode` is AL
   // of 3Dh (access in bits 0-2: 0 read, 1 write, 2 both; kInvalidAccess
   // otherwise); a directory or, for writing, a read-only file give
   // kAccessDenied. create truncates (kFileExists instead with `only_new`,
