@@ -262,8 +262,9 @@ TEST(DosDrives, TheGuestNeverLeavesItsDrive) {
     const char* name;
     const char* path;
   };
+  const std::string host_path = outside.at("secret.txt");
   for (const Escape& e : {Escape{"up from the root", "..\\..\\..\\..\\SECRET.TXT"},
-                          Escape{"the host path itself", outside.at("secret.txt").c_str()},
+                          Escape{"the host path itself", host_path.c_str()},
                           Escape{"a link to a folder outside", "OUT\\SECRET.TXT"},
                           Escape{"a link to a file outside", "LEAK.TXT"}}) {
     SCOPED_TRACE(e.name);
