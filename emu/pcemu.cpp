@@ -53,7 +53,8 @@ void usage() {
                "  --label L=TEXT     volume label of drive L:\n"
                "  --fail-write N     file writes fail from the N-th on (disk full)\n"
                "  --refuse-drive L   drive L: will not become the current drive\n"
-               "  --unlistable PATH  directory PATH (C:\\DIR) cannot be listed\n");
+               "  --unlistable PATH  directory PATH (C:\\DIR) cannot be listed\n"
+               "  --set NAME=VALUE   a variable of the programs' environment\n");
 }
 
 bool file_exists(const std::string& path) {
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
   }
   emu::Machine machine(o.machine);
   emu::RunDrives drives(machine.dos.drives, o.drives);
+  for (const std::string& v : o.drives.environment) machine.dos.environment.push_back(v);
   if (o.time) machine.clock.set_time_of_day(*o.time);
   machine.keyboard.push_text(o.keys);
   emu::RunReport report = emu::cpu::run_session(machine, o.lines, o.session, resolve);

@@ -47,6 +47,14 @@ int parse_mount_option(const std::string& arg, const char* (*value)(void*), void
     o->labels[drive] = dos_names::upper(text);
     return 1;
   }
+  if (arg == "--set") {
+    const char* v = value(context);
+    std::string text = v ? v : "";
+    size_t equals = text.find('=');
+    if (equals == 0 || equals == std::string::npos) return -1;
+    o->environment.push_back(dos_names::upper(text.substr(0, equals)) + text.substr(equals));
+    return 1;
+  }
   if (arg == "--fail-write") return count(value(context), &o->faults.fail_write_from) ? 1 : -1;
   if (arg == "--refuse-drive") {
     const char* v = value(context);

@@ -8,6 +8,8 @@
 //   --fail-write N     file writes fail from the N-th on (the disk is full)
 //   --refuse-drive L   drive L: will not become the current drive
 //   --unlistable PATH  the directory PATH ("C:\DIR") cannot be listed
+//   --set NAME=VALUE   a variable of the programs' environment (repeatable;
+//                      the name upper-cased, as SET does)
 //
 // Without a folder for C:, C: is an empty scratch folder made for the run
 // (under $TMPDIR or /tmp) and removed, with what the guest left there, when
@@ -27,6 +29,7 @@ struct MountOptions {
   std::map<int, std::string> folders, labels;
   bool long_names = false;
   DriveFaults faults;
+  std::vector<std::string> environment;       // NAME=VALUE, for DosKernel::environment
 };
 
 // Option `arg` (with its value from `value`, which may give nullptr);
