@@ -29,7 +29,7 @@ uint16_t DosKernel::make_directory(const std::string& path) {
   Located at;
   if (uint16_t error = locate(path, &drive, &at)) return error;
   if (at.exists || at.dos_path == "\\") return dos_error::kAccessDenied;   // DOS: 5 for a name taken
-  drives.changed();
+  drives.changed(at.parent);
   return ::mkdir((at.parent + "/" + at.new_name).c_str(), 0777) == 0 ? 0 : dos_error_of_errno(errno);
 }
 
@@ -39,7 +39,7 @@ uint16_t DosKernel::remove_directory(const std::string& path) {
   if (uint16_t error = locate(path, &drive, &at)) return error;
   if (!at.exists || !at.entry.directory || at.dos_path == "\\") return dos_error::kPathNotFound;
   if (drives.resolve(drive, "") == at.dos_path) return dos_error::kCurrentDirectory;
-  drives.changed();
+  drives.changed(at.parent);
   return ::rmdir(at.entry.host_path.c_str()) == 0 ? 0 : dos_error_of_errno(errno);
 }
 
@@ -71,7 +71,6 @@ uint16_t DosKernel::set_attributes(const std::string& path, uint8_t bits) {
     mode_t mode = (bits & 0x01) ? (st.st_mode & ~mode_t(0222)) : (st.st_mode | S_IWUSR);
     if (::chmod(at.entry.host_path.c_str(), mode & 07777) != 0) return dos_error_of_errno(errno);
   }
-  drives.changed();
   drives.set_attributes(at.entry, bits);
   return 0;
 }

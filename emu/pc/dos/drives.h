@@ -124,8 +124,12 @@ class Drives {
   // the way is missing or a name cannot be held; a missing last component
   // is no error (Located::exists false).
   uint16_t locate(int drive, const std::string& path, Located* out);
-  // Forget the listings kept for speed: the host folder changed.
+  // Forget the listings kept for speed: every one, or that of a host folder
+  // whose names changed (a folder's time stamp is too coarse to tell two
+  // changes in one clock tick apart). Sizes and permissions need no such
+  // care: an entry found is looked at again (refresh).
   void changed() { cache_.clear(); }
+  void changed(const std::string& host_dir) { cache_.erase(host_dir); }
 
   // The name an entry shows under: its short name, or with long names its
   // host name.

@@ -64,7 +64,7 @@ uint16_t DosKernel::create_file(const std::string& path, uint8_t attributes, boo
   int flags = O_RDWR | O_CREAT | O_TRUNC | (only_new ? O_EXCL : 0) | kHostFlags;
   f.fd = ::open(e.host_path.c_str(), flags, (attributes & 0x01) ? 0444 : 0666);
   if (f.fd < 0) return host_error();
-  drives.changed();
+  drives.changed(at.parent);
   drives.set_attributes(e, uint8_t((attributes & 0x06) | 0x20));
   f.can_read = f.can_write = true;
   f.host_path = e.host_path;
@@ -100,7 +100,6 @@ uint16_t DosKernel::write_file(uint16_t handle, uint32_t at, uint16_t count, uin
   OpenFile* f = handles.file(handle);
   if (!f) return dos_error::kInvalidHandle;
   if (!f->can_write) return dos_error::kAccessDenied;
-  drives.changed();
   if (drives.next_write_fails()) return 0;                 // a full disk: nothing written, no error
   if (count == 0) return ::ftruncate(f->fd, off_t(f->position)) == 0 ? 0 : host_error();
   uint64_t room = kMaxPosition - f->position;
@@ -136,7 +135,7 @@ uint16_t DosKernel::delete_file(const std::string& path) {
   if (uint16_t error = locate(path, &drive, &at)) return error;
   if (!at.exists) return dos_error::kFileNotFound;
   if (at.entry.directory || at.entry.read_only) return dos_error::kAccessDenied;
-  drives.changed();
+  drives.changed(at.parent);
   return ::unlink(at.entry.host_path.c_str()) == 0 ? 0 : host_error();
 }
 

@@ -5,7 +5,10 @@
 // so does this one, and nothing else: a search a program drops holds
 // nothing. The bytes: 00h the drive + 1, 01h the pattern in its 11
 // characters, 0Ch the mask, 0Dh the next candidate (word), 0Fh the
-// directory's number in the kernel's table of searched directories (word).
+// directory's number in the kernel's table of searched directories (word),
+// 11h a check of the directory's name (dword), so that a DTA whose number
+// was given to another directory since ends its search instead of going on
+// in the wrong place.
 #include <ctime>
 #include <map>
 
@@ -103,16 +106,35 @@ namespace {
 
 constexpr uint32_t kDtaAttribute = 0x15, kDtaTime = 0x16, kDtaDate = 0x18, kDtaSize = 0x1A, kDtaName = 0x1E;
 
+uint32_t check_of(const std::string& directory) {
+  uint32_t h = 2166136261u;                         // FNV-1a
+  for (char c : directory) h = (h ^ uint8_t(c)) * 16777619u;
+  return h;
+}
+
+uint16_t number_of(DosKernel& k, int drive, const std::string& directory) {
+  auto key = std::make_pair(drive, directory);
+  auto it = k.searched_numbers.find(key);
+  if (it != k.searched_numbers.end()) return it->second;
+  uint16_t id = k.next_searched;
+  k.next_searched = uint16_t((id + 1) % DosKernel::kSearchedDirectories);
+  if (id < k.searched_directories.size()) {
+    k.searched_numbers.erase(k.searched_directories[id]);
+    k.searched_directories[id] = key;
+  } else {
+    k.searched_directories.push_back(key);
+  }
+  return k.searched_numbers[key] = id;
+}
+
 void save(Machine& m, uint32_t dta, const DosKernel::Search& s) {
-  auto& dirs = m.dos.searched_directories;
-  size_t id = 0;
-  while (id < dirs.size() && dirs[id] != std::make_pair(s.drive, s.directory)) ++id;
-  if (id == dirs.size()) dirs.emplace_back(s.drive, s.directory);
+  uint16_t id = number_of(m.dos, s.drive, s.directory);
   m.memory.write8(dta, uint8_t(s.drive + 1));
   m.memory.write(dta + 1, s.pattern.data(), 11);
   m.memory.write8(dta + 0x0C, s.mask);
   m.memory.write16(dta + 0x0D, uint16_t(s.next));
-  m.memory.write16(dta + 0x0F, uint16_t(id));
+  m.memory.write16(dta + 0x0F, id);
+  m.memory.write32(dta + 0x11, check_of(s.directory));
 }
 
 // False for reserved bytes this kernel did not write (or a program changed).
@@ -120,6 +142,7 @@ bool restore(Machine& m, uint32_t dta, DosKernel::Search* s) {
   const auto& dirs = m.dos.searched_directories;
   uint16_t id = m.memory.read16(dta + 0x0F);
   if (id >= dirs.size() || m.memory.read8(dta) != dirs[id].first + 1) return false;
+  if (m.memory.read32(dta + 0x11) != check_of(dirs[id].second)) return false;
   s->drive = dirs[id].first;
   s->directory = dirs[id].second;
   s->pattern.resize(11);

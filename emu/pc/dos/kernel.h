@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -216,8 +217,13 @@ class DosKernel {
   uint16_t find_next(Search* s, Found* f);
   // Long-name searches live here between 714Eh and 71A1h (lfn.cpp).
   std::vector<std::optional<Search>> long_searches;
-  // The directories 4Eh searched, by the number a DTA keeps.
+  // The directories 4Eh searched, by the number a DTA keeps (find.cpp): a
+  // ring of kSearchedDirectories, the oldest number given out again when
+  // it is full, and the number of each directory in it.
+  static constexpr size_t kSearchedDirectories = 4096;
   std::vector<std::pair<int, std::string>> searched_directories;
+  std::map<std::pair<int, std::string>, uint16_t> searched_numbers;
+  uint16_t next_searched = 0;
 
  private:
   void make_running(uint16_t psp);         // current_psp, its DTA, no read in progress

@@ -14,6 +14,11 @@
 //   FILETEST SUBDIR PATH LIST    the code, then one line for each record of
 //                                LIST: its path, or "BAD" for a record
 //                                that is not FFh, the path and zeros
+//   FILETEST SUBDIRSTATS PATH LIST
+//                                the code, the records, and the bytes of
+//                                stack the walk used (the stack is painted
+//                                before and read after: the walk's whole
+//                                memory, as it has no other)
 //   anything else                "FILETEST ?" and exit code 2
 // The exit code is 0 after a routine ran.
 #include "kumel32/files.h"
@@ -23,6 +28,7 @@
 #include "kumel32/tempname.h"
 #include "kumel32/transforms.h"
 #include "platform/dos.h"
+#include "platform/dos/image.h"
 #include "platform/dos_files.h"
 #include "platform/interrupt.h"
 #include "platform/startup.h"
@@ -65,6 +71,29 @@ void list_records(const ShortString& path) {
   platform::record_close(&f);
 }
 
+constexpr uint8_t kPaint = 0xA5;
+
+// The stack lies behind the image and its bss; it grows down from its top.
+uint8_t* stack_bottom() {
+  const platform::dos::ImageHeader& h = platform::dos::image_header;
+  return reinterpret_cast<uint8_t*>(uintptr_t(h.image_size + h.bss_size));
+}
+
+void subdir_stats(const ShortString& path, const ShortString& list) {
+  uint8_t* esp;
+  asm volatile("movl %%esp, %0" : "=r"(esp));
+  uint8_t* bottom = stack_bottom();
+  for (uint8_t* p = bottom; p < esp - 64; ++p) *p = kPaint;
+  kumel32::BYTE code = kumel32::SUBDIR(path, list);
+  uint8_t* reached = bottom;
+  while (reached < esp && *reached == kPaint) ++reached;
+  platform::RecordFile f;
+  int32_t count = -1;
+  if (platform::record_open(list, &f) == 0) platform::record_count(&f, &count);
+  platform::record_close(&f);
+  line(kumel32::INTTOSTR(code) + " " + kumel32::INTTOSTR(count) + " " + kumel32::INTTOSTR(int32_t(esp - reached)));
+}
+
 }  // namespace
 
 int program_main() {
@@ -90,6 +119,8 @@ int program_main() {
   } else if (what == "SUBDIR") {
     line(kumel32::INTTOSTR(kumel32::SUBDIR(a, arg(3))));
     list_records(arg(3));
+  } else if (what == "SUBDIRSTATS") {
+    subdir_stats(a, arg(3));
   } else {
     line("FILETEST ?");
     return 2;
