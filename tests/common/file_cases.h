@@ -35,6 +35,7 @@ inline const std::vector<FileCase>& file_cases() {
       {"EXIST C:\\T\\A\\F.TXT.", {"-1"}},
       {"ISDIR C:\\T\\A\\", {"TRUE"}},
       {"ISDIR C:\\T\\A\\F.TXT", {"FALSE"}},
+      {"ISDIR C:\\", {"TRUE"}},
       {"DIREMPTY C:\\T\\B", {"TRUE"}},
       {"DIREMPTY C:\\T", {"FALSE"}},
       {"DEEPDIR c:\\t", {"C:\\T\\A\\A1"}},

@@ -186,7 +186,7 @@ TEST(DosDirectories, CurrentDriveAndDirectoryMakeAndRemove) {
       {"remove the root: 3", some_files, 0x3A00, "\\", 0, true, 3},
       {"attributes of a directory: 10h", some_files, 0x4300, "DOCS", 0, false, 0x10},
       {"attributes of a file: archive", some_files, 0x4300, "README.TXT", 0, false, 0x20},
-      {"attributes of the root: DOS cannot query a root, 2", some_files, 0x4300, "C:\\", 0, true, 2},
+      {"attributes of the root: a directory, as DOSBox answers", some_files, 0x4300, "C:\\", 0, false, 0x10},
       {"attributes of a missing file: 2", some_files, 0x4300, "NONE", 0, true, 2},
   });
   r = test_support::regs(0x0E00, 0, 0, 25);                      // Z: has no folder

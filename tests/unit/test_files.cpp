@@ -1,6 +1,9 @@
 // EXIST, ISDIR, DIREMPTY, DEEPDIR and NEWDIR on emulated drives over scratch
 // folders, through the host seam: the same code as on DOS.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "emulated_drives.h"
 #include "kumel32/files.h"
@@ -54,7 +57,7 @@ TEST_F(Files, IsdirAndDirempty) {
     bool dir;
   };
   for (const Row& row : {Row{"C:\\DOS", true}, Row{"C:\\DOS\\", true}, Row{"dos", true}, Row{"C:\\DOS\\X.TXT", false},
-                         Row{"C:\\NONE", false}, Row{"C:\\", false}}) {
+                         Row{"C:\\NONE", false}, Row{"C:\\", true}}) {
     SCOPED_TRACE(row.path);
     EXPECT_EQ(kumel32::ISDIR(bytes(row.path)), row.dir);
   }
@@ -118,6 +121,28 @@ TEST_F(Files, NewdirMakesChainsAndPutsTheCurrentDirectoryBack) {
   EXPECT_EQ(where(), "C:\\WORK");
   m.dos.drives.faults.refuse_current.insert(3);
   EXPECT_EQ(kumel32::NEWDIR(bytes("D:\\MORE")), -1) << "a drive that refuses to become current";
+}
+
+}  // namespace
+
+namespace {
+
+// The library on a drive with ways out: ".." past the root, a host path, a
+// link to a folder outside. Nothing outside is seen, listed or made.
+TEST_F(Files, TheRoutinesStayInsideTheDrive) {
+  test_support::ScratchFolder outside;
+  outside.dir("SECRET");
+  outside.file("SECRET/KEY.TXT", "k");
+  ASSERT_EQ(::symlink(outside.path().c_str(), c.at("OUT").c_str()), 0);
+  c.dir("IN");
+  EXPECT_EQ(kumel32::EXIST(bytes("C:\\OUT\\SECRET\\KEY.TXT")), -1);
+  EXPECT_EQ(kumel32::EXIST(bytes((outside.path() + "/SECRET/KEY.TXT").c_str())), -1);
+  EXPECT_FALSE(kumel32::ISDIR(bytes("C:\\OUT")));
+  EXPECT_EQ(kumel32::NEWDIR(bytes("C:\\..\\..\\..\\ESCAPED")), 0);
+  EXPECT_TRUE(c.exists("ESCAPED")) << "made at the drive's root";
+  EXPECT_EQ(kumel32::NEWDIR(bytes("C:\\OUT\\MADE")), -3) << "not made through the link";
+  EXPECT_EQ(str(kumel32::DEEPDIR(bytes("C:\\"))), "C:\\IN");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()), {}), 1) << "nothing made outside";
 }
 
 }  // namespace

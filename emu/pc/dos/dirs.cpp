@@ -54,8 +54,9 @@ uint16_t DosKernel::get_attributes(const std::string& path, uint8_t* bits) {
   Located at;
   if (uint16_t error = locate(path, &drive, &at)) return error;
   if (!at.exists) return dos_error::kFileNotFound;
-  if (at.dos_path == "\\") return dos_error::kFileNotFound;     // DOS cannot query a root
-  *bits = drives.attributes(at.entry);
+  // A root answers as a directory, as DOSBox answers (MS-DOS refuses): so a
+  // program sees one DOS in both, and TMP=C:\ is usable.
+  *bits = at.dos_path == "\\" ? uint8_t(0x10) : drives.attributes(at.entry);
   return 0;
 }
 

@@ -182,6 +182,7 @@ class DosKernel {
   // not exist or refuses (the current one stays). current_directory: the
   // path from the root without the drive and the leading "" ("" at the
   // root), as 47h gives it; kInvalidDrive for a drive with no folder.
+  // get_attributes of a root gives 10h, as DOSBox gives it.
   bool select_drive(int drive);
   uint16_t change_directory(const std::string& path);
   uint16_t make_directory(const std::string& path);

@@ -136,10 +136,18 @@ void create_or_open(Machine& m, Regs& r) {
   if (uint16_t error = m.dos.locate(path, &drive, &at)) return dos::dos_fail(r, error);
   uint8_t action = uint8_t(r.dx());
   uint16_t handle = 0, error = 0, done = 0;
-  if (at.exists && (action & 0x03) == 1) error = m.dos.open_file(path, uint8_t(r.bx()), &handle), done = 1;
-  else if (at.exists && (action & 0x03) == 2) error = m.dos.create_file(path, uint8_t(r.cx()), false, &handle), done = 3;
-  else if (!at.exists && (action & 0x10)) error = m.dos.create_file(path, uint8_t(r.cx()), true, &handle), done = 2;
-  else error = at.exists ? dos_error::kFileExists : dos_error::kFileNotFound;
+  if (at.exists && (action & 0x03) == 1) {
+    error = m.dos.open_file(path, uint8_t(r.bx()), &handle);
+    done = 1;
+  } else if (at.exists && (action & 0x03) == 2) {
+    error = m.dos.create_file(path, uint8_t(r.cx()), false, &handle);
+    done = 3;
+  } else if (!at.exists && (action & 0x10)) {
+    error = m.dos.create_file(path, uint8_t(r.cx()), true, &handle);
+    done = 2;
+  } else {
+    error = at.exists ? dos_error::kFileExists : dos_error::kFileNotFound;
+  }
   if (error) return dos::dos_fail(r, error);
   r.set_ax(handle);
   r.set_cx(done);
