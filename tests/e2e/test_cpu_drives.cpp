@@ -34,3 +34,25 @@ TEST(CpuDrives, AHostileProgramStaysInsideItsDrive) {
 }
 
 }  // namespace
+
+namespace {
+
+// DOS closes the files a program leaves open when it ends: the next program
+// gets handle 5 again, and no host file stays open.
+TEST(CpuDrives, FilesLeftOpenCloseWhenTheProgramEnds) {
+  test_support::ScratchFolder c;
+  c.file("DATA.TXT", "x");
+  emu::Machine m;
+  m.dos.drives.mount(2, c.path());
+  emu::cpu::Runner runner(m);
+  // MOV AX,3D00h; MOV DX,010Eh; INT 21h; MOV AH,4Ch; INT 21h; "DATA.TXT",0: opens and ends.
+  std::vector<uint8_t> program{0xB8, 0x00, 0x3D, 0xBA, 0x0E, 0x01, 0xCD, 0x21, 0xB4, 0x4C, 0xCD, 0x21,
+                               0x90, 0x90, 'D', 'A', 'T', 'A', '.', 'T', 'X', 'T', 0};
+  for (int run = 0; run < 2; ++run) {
+    emu::cpu::RunResult r = runner.run_image(program, "C:\\OPEN.COM", "");
+    EXPECT_EQ(r.exit_code, 5) << "AL: the handle, as the exit code";
+    EXPECT_EQ(m.dos.handles.open_files(), 0);
+  }
+}
+
+}  // namespace

@@ -43,6 +43,7 @@ uint16_t DosKernel::open_file(const std::string& path, uint8_t mode, uint16_t* h
   f.can_read = access != 1;
   f.can_write = access != 0;
   f.host_path = at.entry.host_path;
+  f.owner = current_psp;
   int h = handles.add(f);
   if (h < 0) {
     ::close(f.fd);
@@ -68,6 +69,7 @@ uint16_t DosKernel::create_file(const std::string& path, uint8_t attributes, boo
   drives.set_attributes(e, uint8_t((attributes & 0x06) | 0x20));
   f.can_read = f.can_write = true;
   f.host_path = e.host_path;
+  f.owner = current_psp;
   int h = handles.add(f);
   if (h < 0) {
     ::close(f.fd);

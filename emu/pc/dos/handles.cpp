@@ -42,6 +42,11 @@ bool HandleTable::close(uint16_t handle) {
   return true;
 }
 
+void HandleTable::close_owned(uint16_t owner) {
+  for (uint16_t h = kStandardHandles; h < slots_.size(); ++h)
+    if (slots_[h].device == Device::kFile && slots_[h].file.owner == owner) close(h);
+}
+
 int HandleTable::open_files() const {
   int n = 0;
   for (const Slot& s : slots_) n += s.device == Device::kFile;

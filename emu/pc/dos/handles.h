@@ -22,6 +22,7 @@ enum class Device : uint8_t { kNone, kConsole, kAux, kPrinter, kFile };
 // next read or write goes (DOS positions are 32 bits).
 struct OpenFile {
   int fd = -1;
+  uint16_t owner = 0;                // the prefix of the program that opened it
   bool can_read = false, can_write = false;
   uint32_t position = 0;
   std::string host_path;
@@ -49,6 +50,9 @@ class HandleTable {
   // False for a handle that is not open. A file's host file is closed.
   bool close(uint16_t handle);
   int open_files() const;
+  // Closes the files `owner` opened (a program that ends; a resident one
+  // keeps them, as DOS lets it).
+  void close_owned(uint16_t owner);
 
  private:
   struct Slot {
