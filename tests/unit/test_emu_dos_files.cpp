@@ -336,15 +336,17 @@ TEST(DosLongNames, OnlyWithLongNamesAndThenWithTheHostNames) {
 
 TEST(DosDrives, CommandLineDrivesAndTheScratchDrive) {
   ScratchFolder d;
+  const std::string d_option = "D=" + d.path();
   emu::MountOptions o;
   struct Args {
     std::vector<const char*> v;
     size_t i = 0;
-  } args{{"D=/somewhere", "C=TEXT TOO LONG!"}};
+  } args{{"D=/nowhere/at/all", d_option.c_str(), "C=TEXT TOO LONG!"}};
   auto next = [](void* c) -> const char* {
     Args* a = static_cast<Args*>(c);
     return a->i < a->v.size() ? a->v[a->i++] : nullptr;
   };
+  EXPECT_EQ(emu::parse_mount_option("--drive", next, &args, &o), -1) << "no such folder";
   EXPECT_EQ(emu::parse_mount_option("--drive", next, &args, &o), 1);
   EXPECT_EQ(emu::parse_mount_option("--label", next, &args, &o), -1) << "a label has at most 11 characters";
   EXPECT_EQ(emu::parse_mount_option("--drive", next, &args, &o), -1) << "no value";

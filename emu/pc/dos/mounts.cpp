@@ -38,7 +38,8 @@ int parse_mount_option(const std::string& arg, const char* (*value)(void*), void
   std::string text;
   if (arg == "--lfn") return o->long_names = true;
   if (arg == "--drive") {
-    if (!lettered(value(context), &drive, &text) || text.empty()) return -1;
+    std::error_code ignored;                    // a folder that is not there is a mistake
+    if (!lettered(value(context), &drive, &text) || !std::filesystem::is_directory(text, ignored)) return -1;
     o->folders[drive] = text;
     return 1;
   }

@@ -2,7 +2,8 @@
 // one run: pcemu's --drive, --lfn, --label and the faults for tests.
 //
 //   --drive L=DIR      host folder DIR behind drive L: (any letter, repeatable;
-//                      a later one for the same letter wins)
+//                      a later one for the same letter wins); DIR must be a
+//                      folder that exists
 //   --lfn              the long-name functions (INT 21h AH=71h)
 //   --label L=TEXT     the volume label of drive L: (at most 11 characters)
 //   --fail-write N     file writes fail from the N-th on (the disk is full)
