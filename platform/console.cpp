@@ -97,14 +97,21 @@ void write_bytes(const uint8_t* p, unsigned n) {
   bios_set_cursor(at);
 }
 
+// The screen's size from the BIOS data area into *width and *height, each
+// left as it is where the area says nothing (old BIOSes leave the rows byte
+// 0). Inlined: console_setup is in every program, and a call costs bytes.
+__attribute__((always_inline)) inline void screen_size(int* width, int* height) {
+  int columns = bda_byte(kBdaColumns);
+  int rows = bda_byte(kBdaRowsMinus1) + 1;
+  if (columns > 0) *width = columns;
+  if (rows > 1) *height = rows;
+}
+
 }  // namespace
 
 void console_setup() {
-  int columns = bda_byte(kBdaColumns);
-  int rows = bda_byte(kBdaRowsMinus1) + 1;
   console = Console{};
-  if (columns > 0) console.width = columns;
-  if (rows > 1) console.height = rows;  // old BIOSes leave the byte 0
+  screen_size(&console.width, &console.height);
   Regs r = regs_ax(0x0800);             // cell under the cursor, page 0
   intr(kVideo, r);
   console.attribute = static_cast<uint8_t>(r.eax >> 8);
@@ -168,5 +175,12 @@ void normal_cursor() {
 }
 
 void big_cursor() { set_cursor_shape(1, 10); }
+
+void set_window_size(int width, int height) {
+  int columns = 80, rows = 25;
+  screen_size(&columns, &rows);
+  console.width = width < 1 ? 1 : (width > columns ? columns : width);
+  console.height = height < 1 ? 1 : (height > rows ? rows : height);
+}
 
 }  // namespace platform

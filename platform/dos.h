@@ -23,3 +23,14 @@ int param_count();
 kumel32::ShortString param_str(int index);  // "" outside 1..param_count()
 
 }  // namespace platform
+
+namespace platform {
+
+// The DOS time of day (INT 21h AH=2Ch): CH hour, CL minute, DH second, DL
+// hundredths. DOS's clock moves in timer ticks, about 5.5 hundredths apart.
+struct DosTime {
+  uint8_t hour, minute, second, hundredths;
+};
+DosTime dos_time();
+
+}  // namespace platform
