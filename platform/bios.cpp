@@ -16,4 +16,12 @@ uint8_t shift_flags() {
   return static_cast<uint8_t>(r.eax);
 }
 
+bool store_key(uint16_t key) {
+  Regs r = regs_ax(0x0500);
+  r.ecx = key;
+  intr(0x16, r);
+  return static_cast<uint8_t>(r.eax) == 0;
+}
+
 }  // namespace platform
+

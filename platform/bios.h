@@ -22,4 +22,10 @@ Cell cell_under_cursor();
 // 1 left Shift, 2 Ctrl, 3 Alt, 4-7 Scroll, Num, Caps Lock and Insert on.
 uint8_t shift_flags();
 
+// Puts a keystroke ((scan code << 8) | character) at the tail of the BIOS
+// key buffer, as if typed (AH = 05h, CX = the key). False when the buffer
+// was full and the key is lost.
+bool store_key(uint16_t key);
+
 }  // namespace platform
+

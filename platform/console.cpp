@@ -48,7 +48,8 @@ void scroll_window_up() {
   intr(kVideo, r);
 }
 
-uint8_t bda_byte(uint32_t at) {
+// Inlined: a call of its own would cost every program instructions.
+__attribute__((always_inline)) inline uint8_t bda_byte(uint32_t at) {
   uint8_t v = 0;
   conv_read(at, &v, 1);
   return v;
@@ -97,21 +98,14 @@ void write_bytes(const uint8_t* p, unsigned n) {
   bios_set_cursor(at);
 }
 
-// The screen's size from the BIOS data area into *width and *height, each
-// left as it is where the area says nothing (old BIOSes leave the rows byte
-// 0). Inlined: console_setup is in every program, and a call costs bytes.
-__attribute__((always_inline)) inline void screen_size(int* width, int* height) {
-  int columns = bda_byte(kBdaColumns);
-  int rows = bda_byte(kBdaRowsMinus1) + 1;
-  if (columns > 0) *width = columns;
-  if (rows > 1) *height = rows;
-}
-
 }  // namespace
 
 void console_setup() {
+  int columns = bda_byte(kBdaColumns);
+  int rows = bda_byte(kBdaRowsMinus1) + 1;
   console = Console{};
-  screen_size(&console.width, &console.height);
+  if (columns > 0) console.width = columns;
+  if (rows > 1) console.height = rows;  // old BIOSes leave the byte 0
   Regs r = regs_ax(0x0800);             // cell under the cursor, page 0
   intr(kVideo, r);
   console.attribute = static_cast<uint8_t>(r.eax >> 8);
@@ -177,10 +171,14 @@ void normal_cursor() {
 void big_cursor() { set_cursor_shape(1, 10); }
 
 void set_window_size(int width, int height) {
-  int columns = 80, rows = 25;
-  screen_size(&columns, &rows);
+  // The screen's size as console_setup finds it, read again: console_setup
+  // is in every program, so it keeps its own few instructions.
+  int columns = bda_byte(kBdaColumns), rows = bda_byte(kBdaRowsMinus1) + 1;
+  if (columns <= 0) columns = 80;
+  if (rows <= 1) rows = 25;
   console.width = width < 1 ? 1 : (width > columns ? columns : width);
   console.height = height < 1 ? 1 : (height > rows ? rows : height);
 }
 
 }  // namespace platform
+

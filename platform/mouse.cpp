@@ -10,17 +10,21 @@ namespace {
 constexpr uint8_t kMouseVector = 0x33;
 
 // Every request but the reset: nothing reaches the interrupt while no driver
-// answered, and the registers then come back as they went in.
-void mouse_call(Regs& r) {
-  if (MouseFound) intr(kMouseVector, r);
-}
-
-void mouse_request(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+// answered. `answer` gets the registers the driver left; it is not called
+// without a driver.
+template <typename Answer>
+void mouse_exchange(Answer answer, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  if (!MouseFound) return;
   Regs r = regs_ax(ax);
   r.ebx = bx;
   r.ecx = cx;
   r.edx = dx;
-  mouse_call(r);
+  intr(kMouseVector, r);
+  answer(r);
+}
+
+void mouse_request(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  mouse_exchange([](const Regs&) {}, ax, bx, cx, dx);
 }
 
 MouseButtons buttons_of(const Regs& r) {
@@ -42,16 +46,15 @@ void SETMOUSESPEED(int32_t horizontal, int32_t vertical) {
 }
 
 MouseButtons mouse_position() {
-  Regs r = regs_ax(0x0003);
-  mouse_call(r);
-  return buttons_of(r);
+  MouseButtons m{0, 0, 0};
+  mouse_exchange([&m](const Regs& r) { m = buttons_of(r); }, 0x0003);
+  return m;
 }
 
 MouseButtons mouse_releases(uint16_t button) {
-  Regs r = regs_ax(0x0006);
-  r.ebx = button;
-  mouse_call(r);
-  return buttons_of(r);
+  MouseButtons m{0, 0, 0};
+  mouse_exchange([&m](const Regs& r) { m = buttons_of(r); }, 0x0006, button);
+  return m;
 }
 
 }  // namespace platform
