@@ -19,8 +19,11 @@ void TASTO(int& X, ShortString& STRINGA, CHAR C, BYTE XTOT, BYTE XSTART, BOOLEAN
   int place = X - XSTART + 1;
   if (INS) {
     if (!(XTOT > platform::cursor_column())) return;
-    if (place > static_cast<int>(ShortString::kCapacity)) return;  // no room for it even appended
     unsigned length = STRINGA.length();
+    // An append lengthens the text: only while it is shorter than the field,
+    // as in insert mode. The cursor's column says as much whenever the text
+    // fits on its row; this keeps it so for a text the console wrapped.
+    if (place > static_cast<int>(length) && !(XTOT > length + XSTART)) return;
     if (place > static_cast<int>(length)) {
       STRINGA.set_length(length + 1);
       STRINGA.at(static_cast<int>(length) + 1) = 0;

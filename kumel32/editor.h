@@ -40,8 +40,10 @@
 // - Columns are counted in a wider integer than a BYTE, so a text that does
 //   not fit before column 80 (the console wraps it; the field is the row
 //   where its writing ended) keeps every invariant: the cursor stands on a
-//   character or just past the last, and a typed character always lands
-//   inside the text. A POSTO beyond 255 comes back as 255.
+//   character or just past the last, a typed character always lands
+//   inside the text, and an overwrite that appends lengthens the text only
+//   while it is shorter than XTOT - XSTART (for a text that fits, the
+//   cursor's column already says so). A POSTO beyond 255 comes back as 255.
 // - An extended key whose scan code is 13 is an extended key like any other:
 //   only Enter, Tab, Esc and the ending events end the editing, so LASTU and
 //   LASTD always name the event that ended it.
