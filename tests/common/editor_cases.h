@@ -9,8 +9,11 @@
 // does the same).
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "emu/pc/input/steps.h"
 
 namespace editor_cases {
 
@@ -115,4 +118,44 @@ inline std::vector<Case> cases() {
   };
 }
 
+// EDITDEMO's parameters for a row: "xstart xtot status mouse avanzate ins
+// posto text".
+inline std::string demo_tail(const Case& c) {
+  std::string tail;
+  for (int v : {c.xstart, c.xtot, c.status, int(c.mouse), int(c.avanzate), int(c.ins), c.posto})
+    tail += " " + std::to_string(v);
+  return tail + (c.text.empty() ? "" : " " + c.text);
+}
+
+// The row's keys as EDITDEMO's /K argument types them into the BIOS buffer
+// (plain characters as they are, every other key as \HHHH), and how many.
+inline std::string demo_keys(const Case& c, int* count) {
+  std::string out;
+  *count = 0;
+  for (const std::string& step : c.steps) {
+    std::vector<uint16_t> keys;
+    std::string error;
+    if (step.rfind("keys ", 0) != 0 || !emu::parse_key_text(step.substr(5), &keys, &error)) continue;
+    for (uint16_t k : keys) {
+      unsigned char ch = k & 0xFF;
+      ++*count;
+      if (k >> 8 == 0 && ch > ' ' && ch < 127 && ch != '\\' && ch != '"' && ch != '\'') {
+        out += char(ch);
+      } else {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\%04X", k);
+        out += hex;
+      }
+    }
+  }
+  return out;
+}
+
+// The rows EDITDEMO prints under the field.
+inline std::vector<std::string> demo_report(const Case& c) {
+  return {"[" + c.result + "]", "LASTU=" + std::to_string(c.lastu) + " LASTD=" + std::to_string(c.lastd) +
+                                    " POSTO=" + std::to_string(c.posto_out) + " INS=" + (c.ins_out ? "1" : "0")};
+}
+
 }  // namespace editor_cases
+
