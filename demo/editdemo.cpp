@@ -3,6 +3,7 @@
 // line, and when the editing ends prints the text and how it ended:
 //
 //   EDITDEMO [xstart [xtot [status [mouse [avanzate [ins [posto [text]]]]]]]] [/K keys]
+//            [/T count] [/D hundredths]
 //
 // Numbers are decimal; mouse, avanzate and ins are 0 or 1 (mouse counts only
 // when a driver answered); a missing one is 1, 79, 0, 1, 0, 0, 0 and an empty
@@ -15,8 +16,13 @@
 //   [the text]
 //   LASTU=13 LASTD=0 POSTO=13 INS=0
 //
+// For measuring (the figures in the README), before the editing: /T calls
+// TIME100 `count` times (0-255); /D waits with DELAY2 and prints the readings
+// of TIME100 just before and just after the wait on a row of their own.
+//
 // Exit code 0; 1 with the usage text for a wrong argument or too many keys.
 #include "kumel32/editor.h"
+#include "kumel32/input.h"
 #include "kumel32/shortstring.h"
 #include "kumel32/strings.h"
 #include "kumel32/transforms.h"
@@ -34,6 +40,8 @@ namespace {
 [[noreturn]] void usage() {
   if (platform::cursor_column() != 1) platform::write_line_break();
   platform::write_text("Uso: EDITDEMO [xstart [xtot [status [mouse [avanzate [ins [posto [testo]]]]]]]] [/K tasti]");
+  platform::write_line_break();
+  platform::write_text("              [/T volte] [/D centesimi]");
   platform::write_line_break();
   platform::exit(1);
 }
@@ -85,21 +93,35 @@ void write_number(const char* name, LONGINT value) {
 int program_main() {
   BYTE values[7] = {1, 79, 0, 1, 0, 0, 0};  // xstart xtot status mouse avanzate ins posto
   ShortString text, keys;
-  int positional = 0;
+  int positional = 0, readings = 0, wait = -1;
   for (int i = 1; i <= platform::param_count(); ++i) {
-    ShortString arg = platform::param_str(i);
-    if (UPSTR(arg) == ShortString("/K")) {
-      if (i == platform::param_count()) usage();
+    ShortString arg = UPSTR(platform::param_str(i));
+    bool has_value = i < platform::param_count();
+    if (arg == ShortString("/K") && has_value) {
       keys = platform::param_str(++i);
+    } else if (arg == ShortString("/T") && has_value) {
+      readings = number(platform::param_str(++i));
+    } else if (arg == ShortString("/D") && has_value) {
+      wait = number(platform::param_str(++i));
+    } else if (arg[1] == '/') {
+      usage();
     } else if (positional < 7) {
       values[positional++] = number(arg);
     } else if (positional++ == 7) {
-      text = arg;
+      text = platform::param_str(i);
     } else {
       usage();
     }
   }
   if (values[3] > 1 || values[4] > 1 || values[5] > 1) usage();
+  for (int n = 0; n < readings; ++n) TIME100();
+  if (wait >= 0) {
+    LONGINT before = TIME100();
+    DELAY2(wait);
+    write_number("TIME100 ", before);
+    write_number(" -> ", TIME100());
+    platform::write_line_break();
+  }
   type_ahead(keys);
   BOOLEAN INS = values[5] == 1;
   BYTE LASTD = 0, LASTU = 0, POSTO = values[6];

@@ -125,6 +125,11 @@ bool valid_line(const char* v) {
   return !c.name.empty() && !(c.name == "idle" && emu::cpu::idle_count(v) < 0);
 }
 
+bool append_value(const char* v, std::vector<std::string>* to) {
+  if (v) to->push_back(v);
+  return v != nullptr;
+}
+
 // One option at argv[*i] (with its value, which moves *i on); false when it
 // is not one or its value is wrong.
 bool parse_option(int argc, char** argv, int* i, Options* o) {
@@ -156,11 +161,7 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
     o->time = t;
     return true;
   }
-  if (arg == "--input") {
-    const char* v = value();
-    if (v) o->input.push_back(v);
-    return v != nullptr;
-  }
+  if (arg == "--input") return append_value(value(), &o->input);
   if (arg == "-c") {
     const char* v = value();
     if (!valid_line(v)) return false;
