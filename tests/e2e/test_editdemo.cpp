@@ -5,6 +5,7 @@
 // rows, by the program itself into the BIOS buffer (/K), as in DOSBox.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <future>
 #include <sstream>
 #include <string>
@@ -87,6 +88,27 @@ TEST(EditDemo, KeySessionsTypedByTheProgramItself) {
 TEST(EditDemo, AProgramWaitingForAKeyThatNeverComesEndsTheRun) {
   dos_test::PcemuRun pc = dos_test::run_pcemu({kDemo + " 1 79 0 1"}, {"--input", "keys ab"});
   ASSERT_EQ(pc.status, 3) << pc.raw;
+  EXPECT_NE(pc.raw.find("keyboard polled 10000 times in a row (INT 16h AH=11h) with no keystroke left in the script"),
+            std::string::npos)
+      << pc.raw;
+}
+
+// DELAY2(100) on the CPU runner, where the clock moves with the instructions
+// run: it ends at the first reading more than 100 hundredths after its start,
+// a tick (5 or 6 hundredths) at most past that, begun at noon or half a
+// second before midnight alike.
+TEST(EditDemo, Delay2WaitsItsWholeTimeAcrossMidnight) {
+  for (const char* start : {"12:00:00.00", "23:59:59.50"}) {
+    SCOPED_TRACE(start);
+    dos_test::PcemuRun pc = dos_test::run_pcemu({kDemo + " 1 79 0 0 /D 100"}, {"--time", start, "--input", "keys {Enter}"});
+    ASSERT_EQ(pc.status, 0) << pc.raw;
+    std::string row = dos_test::screen_rows(pc.report)[0];
+    long before = 0, after = 0;
+    ASSERT_EQ(std::sscanf(row.c_str(), "TIME100 %ld -> %ld", &before, &after), 2) << row;
+    long waited = (after - before + 8640000) % 8640000;
+    EXPECT_GT(waited, 100);
+    EXPECT_LE(waited, 106);
+  }
 }
 
 TEST(EditDemo, AWrongArgumentGivesTheUsageAndExitCode1) {
