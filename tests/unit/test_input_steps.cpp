@@ -103,4 +103,33 @@ TEST(InputSteps, PollingWithNothingLeftEndsTheRun) {
   }
 }
 
+// The run ends naming the function in hexadecimal, as every note does.
+TEST(InputSteps, AReadWithNothingLeftNamesItsFunction) {
+  struct Row { uint8_t vector; uint16_t ax; const char* message; };
+  const Row rows[] = {
+      {0x16, 0x1000, "keyboard read (INT 16h AH=10h) with no keystroke left in the script"},
+      {0x16, 0x0000, "keyboard read (INT 16h AH=00h) with no keystroke left in the script"},
+      {0x21, 0x0800, "keyboard read (INT 21h AH=08h) with no keystroke left in the script"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.message);
+    emu::Machine m;
+    try {
+      call(m, r.vector, regs(r.ax));
+      ADD_FAILURE() << "the run went on";
+    } catch (const emu::RunAborted& e) {
+      EXPECT_STREQ(e.what(), r.message);
+    }
+  }
+}
+
+TEST(InputSteps, DosInputStatusLetsTheActionsHappen) {
+  emu::Machine m;
+  std::string error;
+  for (const char* step : {"hold alt", "keys a"}) ASSERT_TRUE(emu::add_input_step(m, step, &error)) << error;
+  EXPECT_EQ(call(m, 0x21, regs(0x0B00)).al(), 0x00) << "the action happens, the key not yet there";
+  EXPECT_EQ(call(m, 0x16, regs(0x0200)).al(), 0x08);
+  EXPECT_EQ(call(m, 0x21, regs(0x0B00)).al(), 0xFF);
+}
+
 }  // namespace
