@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/host/host.h"
 #include "platform/mouse.h"
+#include "oracles/editor.h"
 #include "support.h"
 #include "tests/common/editor_cases.h"
 
@@ -162,4 +163,43 @@ TEST(Editor, RandomSessionsKeepTheInvariants) {
   }
 }
 
+// Random key sessions on texts that fit, held to the model of the rules
+// (tests/unit/oracles/editor.h): the text, LASTU, LASTD, POSTO and the mode.
+TEST(Editor, RandomKeySessionsAgreeWithTheModel) {
+  std::mt19937 rng(1203);
+  const uint16_t kKeys[] = {0x4700, 0x4F00, 0x4B00, 0x4D00, 0x5200, 0x5300, 0x0E08, 0x011B, 0x0F09, 0x1E01,
+                            0x3B00, 0x4BE0, 0x2D00, 0x0061, 0x005A, 0x0031, 0x00E9, 0x007F, 0x0020, 0x00E0};
+  for (int round = 0; round < 3000; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int xstart = int(rng() % 82), xtot = int(rng() % 82);
+    int first = (xstart == 0 || xstart > 79) ? 1 : xstart;
+    std::string text(rng() % size_t(80 - first), 'q');
+    for (char& c : text) c = char('a' + rng() % 26);
+    editor_cases::Case c{"", text, xstart, xtot, int(rng() % 4), false, rng() % 3 == 0, rng() % 2 == 0,
+                         int(rng() % 90), {}, "", 0, 0, 0, false, "", "", false};
+    std::vector<oracle::EditorKey> keys;
+    Editing e({});
+    bool alt = false;
+    for (int k = int(rng() % 30); k > 0; --k) {
+      if (rng() % 6 == 0) {
+        alt = !alt;
+        e.m.keyboard.push_action([&m = e.m, alt] { m.memory.write8(emu::kBiosData + emu::bda::kShiftFlags, alt ? 8 : 0); });
+      }
+      keys.push_back({kKeys[rng() % (sizeof kKeys / sizeof *kKeys)], alt});
+      e.m.keyboard.push_key(keys.back().key);
+    }
+    e.m.keyboard.push_action([&m = e.m] { m.memory.write8(emu::kBiosData + emu::bda::kShiftFlags, 0); });
+    keys.push_back({0x1C0D, false});
+    e.m.keyboard.push_key(0x1C0D);
+    oracle::EditorOutcome want = oracle::edit_line(c.text, c.xstart, c.xtot, c.status, c.avanzate, c.ins, c.posto, keys);
+    Outcome got = e.run(c);
+    EXPECT_EQ(got.text, want.text);
+    EXPECT_EQ(got.lastu, want.lastu);
+    EXPECT_EQ(got.lastd, want.lastd);
+    EXPECT_EQ(got.posto, want.column);
+    EXPECT_EQ(got.ins, want.ins);
+  }
+}
+
 }  // namespace
+
