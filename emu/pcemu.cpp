@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "emu/cpu/session.h"
+#include "emu/pc/input/steps.h"
 #include "emu/pc/machine.h"
 #include "emu/pc/report.h"
 #include "platform/host/host.h"
@@ -45,7 +46,9 @@ void usage() {
                "  --count     count executed instructions\n"
                "  --budget N  instructions a program may run before it counts as a runaway\n"
                "  --keys TEXT keystrokes typed when programs read the keyboard (\\r \\n \\t \\\\ \\xHH)\n"
-               "  --time T    the time of day the PC starts at: HH:MM:SS.CC (default 12:00:00.00)\n");
+               "  --time T    the time of day the PC starts at: HH:MM:SS.CC (default 12:00:00.00)\n"
+               "  --input STEP  a step of scripted input, in order: \"keys TEXT\" ({Enter}, {Alt-X}, ...),\n"
+               "              \"hold|release shift|ctrl|alt\", \"mouse move X Y\", \"mouse press|release|click left\"\n");
 }
 
 bool file_exists(const std::string& path) {
@@ -105,6 +108,7 @@ struct Options {
   std::vector<std::string> lines;
   std::string keys;
   std::optional<emu::TimeOfDay> time;
+  std::vector<std::string> input;  // --input steps, checked once the machine is there
 };
 
 bool parse_budget(const char* v, uint64_t* out) {
@@ -119,6 +123,11 @@ bool valid_line(const char* v) {
   if (!v) return false;
   emu::cpu::CommandLine c = emu::cpu::split_command(v);
   return !c.name.empty() && !(c.name == "idle" && emu::cpu::idle_count(v) < 0);
+}
+
+bool append_value(const char* v, std::vector<std::string>* to) {
+  if (v) to->push_back(v);
+  return v != nullptr;
 }
 
 // One option at argv[*i] (with its value, which moves *i on); false when it
@@ -152,6 +161,7 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
     o->time = t;
     return true;
   }
+  if (arg == "--input") return append_value(value(), &o->input);
   if (arg == "-c") {
     const char* v = value();
     if (!valid_line(v)) return false;
@@ -185,6 +195,13 @@ int main(int argc, char** argv) {
   emu::Machine machine(o.machine);
   if (o.time) machine.clock.set_time_of_day(*o.time);
   machine.keyboard.push_text(o.keys);
+  for (const std::string& step : o.input) {
+    std::string error;
+    if (!emu::add_input_step(machine, step, &error)) {
+      std::fprintf(stderr, "pcemu: --input: %s\n", error.c_str());
+      return 2;
+    }
+  }
   emu::RunReport report = emu::cpu::run_session(machine, o.lines, o.session, resolve);
   std::cout << (o.json ? emu::format_json(machine, report) : emu::format_text(machine, report));
   return report.aborted ? 3 : 0;

@@ -136,7 +136,10 @@ void MouseDriver::move(int new_x, int new_y) {
   if (drawn) draw();
 }
 
+// A press or release counts only as a change of the button: pressing a
+// button already down is no new press, as a driver sees it from the mouse.
 void MouseDriver::press(int button) {
+  if (button_state & (1 << button)) return;
   button_state |= uint8_t(1 << button);
   ++press_count[button];
   press_x[button] = x;
@@ -144,6 +147,7 @@ void MouseDriver::press(int button) {
 }
 
 void MouseDriver::release(int button) {
+  if (!(button_state & (1 << button))) return;
   button_state &= uint8_t(~(1 << button));
   ++release_count[button];
   release_x[button] = x;
