@@ -59,7 +59,12 @@ void Machine::interrupt(uint8_t vector, Regs& r) {
   if (!dispatch(kServices, vector, *this, r)) note_unimplemented(vector, r);
 }
 
-void Machine::note(std::string text) { notes_.push_back(std::move(text)); }
+void Machine::note(std::string text) {
+  if (notes_.size() < kMaxNotes)
+    notes_.push_back(std::move(text));
+  else
+    ++notes_left_out_;
+}
 
 void Machine::note_unimplemented(uint8_t vector, const Regs& r) {
   note("unimplemented INT " + hex(vector, 0) + "h AX=" + hex(r.ax(), 0) + "h");

@@ -53,11 +53,16 @@ class Machine {
   // True when the vector still points at this machine's own ROM.
   bool vector_is_ours(uint8_t vector) const;
 
-  // Notes for the report, in order: unimplemented services, oddities.
+  // Notes for the report, in order: unimplemented services, oddities. The
+  // first kMaxNotes are kept, later ones only counted (notes_left_out), so
+  // a program that repeats an oddity in a loop cannot grow them without
+  // bound.
+  static constexpr size_t kMaxNotes = 1000;
   void note(std::string text);
   // "unimplemented INT 21h AX=4E00h": the vector and AX in hexadecimal.
   void note_unimplemented(uint8_t vector, const Regs& r);
   const std::vector<std::string>& notes() const { return notes_; }
+  uint64_t notes_left_out() const { return notes_left_out_; }
 
   Memory memory;
   Clock clock{memory};
@@ -69,6 +74,7 @@ class Machine {
 
  private:
   std::vector<std::string> notes_;
+  uint64_t notes_left_out_ = 0;
 };
 
 }  // namespace emu
