@@ -44,6 +44,11 @@ void usage() {
                "  --no-dpmi   no DPMI host (INT 2Fh AX=1687h finds none)\n"
                "  --count     count executed instructions\n"
                "  --budget N  instructions a program may run before it counts as a runaway\n"
+               "              (default 100000000; 1 to 10^18)\n"
+               "  --session-budget N  instructions all the lines may run together\n"
+               "              (default 1000000000; 1 to 10^18)\n"
+               "  --wall-limit S  seconds of host time all the lines may take (default: none)\n"
+               "  --no-mouse=null  no mouse driver, and INT 33h left at 0000:0000\n"
                "  --keys TEXT keystrokes typed when programs read the keyboard (\\r \\n \\t \\\\ \\xHH)\n"
                "  --time T    the time of day the PC starts at: HH:MM:SS.CC (default 12:00:00.00)\n");
 }
@@ -107,11 +112,25 @@ struct Options {
   std::optional<emu::TimeOfDay> time;
 };
 
+// A count of instructions: decimal digits only (strtoull would take "-1"
+// for 2^64 - 1), from 1 to kMaxBudget.
 bool parse_budget(const char* v, uint64_t* out) {
-  char* end = nullptr;
-  unsigned long long n = v ? std::strtoull(v, &end, 10) : 0;
-  if (!v || *end || n == 0) return false;
+  if (!v || !*v || std::strlen(v) > 19) return false;
+  for (const char* c = v; *c; ++c)
+    if (!std::isdigit(static_cast<unsigned char>(*c))) return false;
+  unsigned long long n = std::strtoull(v, nullptr, 10);
+  if (n == 0 || n > emu::cpu::kMaxBudget) return false;
   *out = n;
+  return true;
+}
+
+// Seconds of host time: a decimal number above 0, at most a day.
+bool parse_seconds(const char* v, double* out) {
+  if (!v || !*v || !(std::isdigit(static_cast<unsigned char>(*v)))) return false;
+  char* end = nullptr;
+  double s = std::strtod(v, &end);
+  if (*end || !(s > 0) || s > 86400) return false;
+  *out = s;
   return true;
 }
 
@@ -140,7 +159,24 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
       *f.target = f.value;
       return true;
     }
-  if (arg == "--budget") return parse_budget(value(), &o->session.runner.budget);
+  if (arg == "--budget" || arg == "--session-budget") {
+    const char* v = value();
+    uint64_t* target = arg == "--budget" ? &o->session.runner.budget : &o->session.runner.session_budget;
+    if (parse_budget(v, target)) return true;
+    std::fprintf(stderr, "pcemu: %s takes a whole number from 1 to 10^18, not \"%s\"\n", arg.c_str(), v ? v : "");
+    return false;
+  }
+  if (arg == "--wall-limit") {
+    const char* v = value();
+    if (parse_seconds(v, &o->session.runner.wall_seconds)) return true;
+    std::fprintf(stderr, "pcemu: --wall-limit takes seconds above 0, at most 86400, not \"%s\"\n", v ? v : "");
+    return false;
+  }
+  if (arg == "--no-mouse=null") {
+    o->machine.mouse_driver = false;
+    o->machine.null_mouse_vector = true;
+    return true;
+  }
   if (arg == "--keys") {
     const char* v = value();
     return v && parse_keys(v, &o->keys);

@@ -1,5 +1,6 @@
 // The unicorn engine under the runner: its hooks, the registers, and a run
 // until something stops it.
+#include <algorithm>
 #include <cstring>
 
 #include "emu/cpu/engine.h"
@@ -236,12 +237,28 @@ void Runner::Engine::set_real_mode_start(uint16_t cs, uint16_t ip, uint16_t ss, 
   put(UC_X86_REG_EFLAGS, 0x0202);
 }
 
+// A real-mode block that runs into the end of its code segment: up to the
+// end, where IP wraps to 0 (or wherever a jump inside it leads).
+uc_err Runner::Engine::run_to_segment_end(uint64_t start) {
+  uint64_t end = (uint64_t(get(UC_X86_REG_CS)) << 4) + 0x10000;
+  // Unicorn stops at `end` only in code translated for this run: the
+  // block is translated again for it, and once more after it.
+  uc_ctl_remove_cache(uc, start, end);
+  uc_err err = uc_emu_start(uc, start, end, 0, 0);
+  uc_ctl_remove_cache(uc, start, end);
+  wrap_ip = false;
+  if (err == UC_ERR_OK && stop == Stop::kNone && get(UC_X86_REG_EIP) >= 0x10000)
+    put(UC_X86_REG_EIP, get(UC_X86_REG_EIP) & 0xFFFF);
+  restart = true;
+  return err;
+}
+
 RunResult Runner::Engine::execute() {
   stop = Stop::kNone;
   abort_reason.clear();
   timer = TimerLine{};
   uint64_t start = instructions();
-  limit = executed + options.budget;
+  limit = spent + std::min(options.budget, kMaxBudget);
   ClockByInstructions by_instructions(m.clock);
   uc_err err;
   do {
@@ -250,8 +267,13 @@ RunResult Runner::Engine::execute() {
     // Unicorn in 16-bit mode takes the start as CS * 16 + IP with CS signed,
     // whatever the mode; this gives it back the EIP the CPU holds.
     int64_t cs = int16_t(get(UC_X86_REG_CS));
-    err = uc_emu_start(uc, uint64_t(cs * 16 + int64_t(get(UC_X86_REG_EIP))), 0xFFFFFFFFu, 0, 0);
-  } while ((restart || timer.deliver) && stop == Stop::kNone && err == UC_ERR_OK);
+    int64_t start = cs * 16 + int64_t(get(UC_X86_REG_EIP));
+    if (wrap_ip) {
+      err = run_to_segment_end(uint64_t(start));
+      continue;
+    }
+    err = uc_emu_start(uc, uint64_t(start), 0xFFFFFFFFu, 0, 0);
+  } while ((restart || wrap_ip || timer.deliver) && stop == Stop::kNone && err == UC_ERR_OK);
   RunResult r;
   r.instructions = instructions() - start;
   if (stop == Stop::kNone) {

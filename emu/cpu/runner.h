@@ -127,10 +127,29 @@ namespace emu::cpu {
 
 // A program that runs this many instructions is taken for a runaway.
 constexpr uint64_t kDefaultBudget = 100'000'000;
+// All the runs of one runner together (a session) stop at this many.
+constexpr uint64_t kDefaultSessionBudget = 1'000'000'000;
+// The largest budget accepted: far beyond any run that can end in a day,
+// and far from wrapping a 64-bit count.
+constexpr uint64_t kMaxBudget = 1'000'000'000'000'000;
+// What an interrupt the runner handles costs the budget, besides the
+// instructions that ran: a service stands for the code a real BIOS or DOS
+// would run (kServiceCharge), and a CPU exception for the work of its
+// delivery (kExceptionCharge), so a loop through services or exceptions
+// reaches the budget as soon as a loop of plain instructions would. The
+// clock and the counts reported go by instructions alone.
+constexpr uint64_t kServiceCharge = 100;
+constexpr uint64_t kExceptionCharge = 1000;
+// A CPU exception raised this many times in a row before an instruction
+// could begin (a fault while the last one was delivered) is taken for the
+// triple fault at which a real PC resets.
+constexpr int kNestedFaultLimit = 3;
 
 struct RunnerOptions {
   bool dpmi = true;                 // offer the DPMI host
   uint64_t budget = kDefaultBudget; // instructions per program or idle wait
+  uint64_t session_budget = kDefaultSessionBudget;  // all runs together
+  double wall_seconds = 0;          // host time for all runs together; 0: no limit
   bool count = false;               // count instructions one by one (slower)
 };
 

@@ -40,6 +40,7 @@ Machine::Machine(MachineOptions options) {
   // No mouse driver: the vector leads to a bare IRET, as on a BIOS without
   // one, so a reset comes back with AX unchanged (0).
   if (!mouse.present) set_vector(0x33, kRomSegment, kRomIretOffset);
+  if (!mouse.present && options.null_mouse_vector) set_vector(0x33, 0, 0);
   init_bios_data(memory);
   video.clear();
 }

@@ -31,6 +31,10 @@ namespace emu {
 
 struct MachineOptions {
   bool mouse_driver = true;
+  // Without a driver, INT 33h at 0000:0000 rather than at a bare IRET, as
+  // many BIOSes leave it: a program that raises it without looking jumps
+  // into the vector table.
+  bool null_mouse_vector = false;
 };
 
 class Machine {
