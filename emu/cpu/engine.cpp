@@ -35,6 +35,17 @@ class ClockByInstructions {
   bool was_;
 };
 
+// The guest's view of the machine's memory, in pages unicorn maps apart.
+struct GuestRegion {
+  uint32_t begin, end;
+  uint32_t prot;
+};
+const GuestRegion kGuestRegions[] = {
+    {0, kRomLinear, UC_PROT_ALL},
+    {kRomLinear, kGdtBase, UC_PROT_READ | UC_PROT_EXEC},   // the ROM
+    {kGdtBase, kMemorySize, UC_PROT_ALL},                  // the host's tables and stacks
+};
+
 Runner::Engine* engine_of(void* user) { return static_cast<Runner::Engine*>(user); }
 
 void hook_block(uc_engine*, uint64_t address, uint32_t size, void* user) {
@@ -73,6 +84,15 @@ bool hook_invalid(uc_engine*, void* user) {
     e->abort(std::string("internal error: ") + x.what());
     return true;
   }
+}
+
+bool hook_write_protected(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* user) {
+  Runner::Engine* e = engine_of(user);
+  std::string by = e->options.count ? "by the instruction at linear " + hex(e->last_insn, 8) + "h"
+                                    : "by an instruction of the block at linear " + hex(e->block_at, 8) + "h";
+  e->abort("write at linear address " + hex(uint32_t(address), 8) + "h, in the ROM, which programs may only read, " +
+           by);
+  return false;
 }
 
 bool hook_unmapped(uc_engine*, uc_mem_type type, uint64_t address, int, int64_t, void* user) {
@@ -156,9 +176,14 @@ Runner::Engine::~Engine() { close(); }
 
 void Runner::Engine::open() {
   if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc) != UC_ERR_OK) throw std::runtime_error("unicorn: cannot open an x86 engine");
-  // The machine's own bytes are the guest's memory: services and CPU share them.
-  if (uc_mem_map_ptr(uc, 0, kMemorySize, UC_PROT_ALL, m.memory.data()) != UC_ERR_OK)
-    throw std::runtime_error("unicorn: cannot map the machine's memory");
+  // The machine's own bytes are the guest's memory: services and CPU share
+  // them. The guest may not write the ROM (its code and the host's slots);
+  // C++ writes it through Memory. The host's tables above 1 MB stay
+  // writable (the CPU sets accessed and busy bits there): no client
+  // descriptor reaches them (int31 refuses one that would).
+  for (const GuestRegion& r : kGuestRegions)
+    if (uc_mem_map_ptr(uc, r.begin, r.end - r.begin, r.prot, m.memory.data() + r.begin) != UC_ERR_OK)
+      throw std::runtime_error("unicorn: cannot map the machine's memory");
   if (uc_context_alloc(uc, &context) != UC_ERR_OK) context = nullptr;
   block_counts.clear();
   uc_hook h;
@@ -169,6 +194,7 @@ void Runner::Engine::open() {
   uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(hook_interrupt), this, 1, 0);
   uc_hook_add(uc, &h, UC_HOOK_INSN_INVALID, reinterpret_cast<void*>(hook_invalid), this, 1, 0);
   uc_hook_add(uc, &h, UC_HOOK_MEM_UNMAPPED, reinterpret_cast<void*>(hook_unmapped), this, 1, 0);
+  uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(hook_write_protected), this, 1, 0);
 }
 
 void Runner::Engine::close() {

@@ -64,6 +64,9 @@ constexpr uint32_t kGdtBase = 0x100000;
 constexpr uint32_t kTssBase = 0x100100;
 constexpr uint32_t kLdtBase = 0x101000;
 constexpr int kLdtEntries = 1024;
+// Where the host's own tables and stacks end: no client descriptor may
+// cover any byte of [kGdtBase, kHostTablesEnd).
+constexpr uint32_t kHostTablesEnd = 0x107000;
 constexpr int kLdtFirst = 16;              // client selectors from 0087h, as common hosts
 constexpr uint32_t kRing0Base = 0x104000;
 constexpr uint16_t kRing0Top = 0x1000;
