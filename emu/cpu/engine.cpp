@@ -74,16 +74,29 @@ void hook_interrupt(uc_engine*, uint32_t intno, void* user) {
   } catch (const std::exception& x) {
     e->abort(std::string("internal error: ") + x.what());
   }
+  e->forget_written_code();
 }
 
 bool hook_invalid(uc_engine*, void* user) {
   Runner::Engine* e = engine_of(user);
+  bool handled = true;
   try {
-    return e->on_invalid_instruction();
+    handled = e->on_invalid_instruction();
   } catch (const std::exception& x) {
     e->abort(std::string("internal error: ") + x.what());
-    return true;
   }
+  e->forget_written_code();
+  return handled;
+}
+
+uint32_t hook_in(uc_engine*, uint32_t port, int size, void* user) {
+  Runner::Engine* e = engine_of(user);
+  return e->ports.in(e->m, uint16_t(port), size, e->executed);
+}
+
+void hook_out(uc_engine*, uint32_t port, int size, uint32_t value, void* user) {
+  Runner::Engine* e = engine_of(user);
+  e->ports.out(e->m, uint16_t(port), size, value, e->executed);
 }
 
 bool hook_write_protected(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* user) {
@@ -158,6 +171,11 @@ long old_exception_offset() {
 
 }  // namespace
 
+void Runner::Engine::forget_written_code() {
+  for (const Memory::Span& s : m.memory.written()) uc_ctl_remove_cache(uc, s.begin, s.end);
+  m.memory.clear_written();
+}
+
 void Runner::Engine::forget_exception() {
   long offset = old_exception_offset();
   if (offset < 0 || !context) return;
@@ -195,6 +213,8 @@ void Runner::Engine::open() {
   uc_hook_add(uc, &h, UC_HOOK_INSN_INVALID, reinterpret_cast<void*>(hook_invalid), this, 1, 0);
   uc_hook_add(uc, &h, UC_HOOK_MEM_UNMAPPED, reinterpret_cast<void*>(hook_unmapped), this, 1, 0);
   uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(hook_write_protected), this, 1, 0);
+  uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(hook_in), this, 1, 0, UC_X86_INS_IN);
+  uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(hook_out), this, 1, 0, UC_X86_INS_OUT);
 }
 
 void Runner::Engine::close() {
@@ -294,6 +314,7 @@ RunResult Runner::Engine::execute() {
     // whatever the mode; this gives it back the EIP the CPU holds.
     int64_t cs = int16_t(get(UC_X86_REG_CS));
     int64_t start = cs * 16 + int64_t(get(UC_X86_REG_EIP));
+    forget_written_code();
     if (wrap_ip) {
       err = run_to_segment_end(uint64_t(start));
       continue;

@@ -25,6 +25,7 @@
 
 #include "emu/cpu/dpmi/record.h"
 #include "emu/cpu/faults.h"
+#include "emu/cpu/ports.h"
 #include "emu/cpu/runner.h"
 #include "emu/pc/text.h"
 
@@ -233,6 +234,7 @@ struct Runner::Engine {
   uint32_t last_insn = 0;                   // with count: the instruction begun last
   BlockCounts block_counts;
   TimerLine timer;
+  Ports ports;
   bool restart = false;                     // emulation stopped after a handled #UD
   bool wrap_ip = false;                     // emulation stopped to wrap a real-mode IP
   bool at_prompt = false;                   // an idle wait runs, not a program
@@ -257,6 +259,7 @@ struct Runner::Engine {
   uint32_t rom_linear(RomEntry e) const { return kRomLinear + rom[e]; }
   bool protected_mode();
   void forget_exception();                  // what unicorn's hook path leaves out
+  void forget_written_code();               // translations of what C++ wrote
   void abort(const std::string& why);
   std::string where();                      // CS:IP or CS:EIP of the CPU now
   std::string code_address(uint16_t cs, uint32_t eip);  // the same for any CS:EIP

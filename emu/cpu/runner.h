@@ -131,7 +131,7 @@ constexpr uint64_t kDefaultBudget = 100'000'000;
 constexpr uint64_t kDefaultSessionBudget = 1'000'000'000;
 // The largest budget accepted: far beyond any run that can end in a day,
 // and far from wrapping a 64-bit count.
-constexpr uint64_t kMaxBudget = 1'000'000'000'000'000;
+constexpr uint64_t kMaxBudget = 1'000'000'000'000'000'000;
 // What an interrupt the runner handles costs the budget, besides the
 // instructions that ran: a service stands for the code a real BIOS or DOS
 // would run (kServiceCharge), and a CPU exception for the work of its
