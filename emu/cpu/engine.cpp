@@ -235,6 +235,17 @@ void Runner::Engine::put(int reg, uint32_t value) {
   if (uc_reg_write(uc, reg, &v) != UC_ERR_OK) throw RunAborted("the CPU refused a register value at " + where());
 }
 
+// Unicorn never gives back the room of a translation it dropped (and its
+// flush of everything costs far more than a fresh engine), so a session
+// that runs program after program would grow with every one: every
+// kProgramsPerEngine programs the engine is made anew, between programs,
+// where no CPU state is kept.
+void Runner::Engine::renew_after_programs() {
+  if (++programs_run % kProgramsPerEngine != 0) return;
+  close();
+  open();
+}
+
 bool Runner::Engine::protected_mode() { return get(UC_X86_REG_CR0) & 1; }
 
 void Runner::Engine::abort(const std::string& why) {

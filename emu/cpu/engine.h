@@ -245,6 +245,9 @@ struct Runner::Engine {
   // --- engine and registers (engine.cpp)
   void open();
   void close();
+  static constexpr int kProgramsPerEngine = 32;
+  int programs_run = 0;
+  void renew_after_programs();              // a fresh engine every kProgramsPerEngine programs
   uint32_t get(int reg);
   void put(int reg, uint32_t value);
   // EAX..EBP of the CPU into any record with those names, and back.

@@ -57,6 +57,7 @@ RunResult Runner::run_image(const std::vector<uint8_t>& file, const std::string&
     r.aborted = "cannot load " + dos_path + ": " + dos_error_text(p.error);
     return r;
   }
+  e.renew_after_programs();
   e.set_real_mode_start(p.cs, p.ip, p.ss, p.sp, p.psp, p.psp);
   // The loader wrote the program behind unicorn's back: no translation of
   // what was there before may survive.
