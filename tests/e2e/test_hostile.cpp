@@ -245,6 +245,34 @@ TEST(HostileFiles, TheJsonReportIsUtf8WhateverTheBytes) {
   ::unlink(path.c_str());
 }
 
+// Without a driver many BIOSes leave INT 33h at 0000:0000; raising it would
+// run the vector table as code. Both programs look at the vector first.
+TEST(NullMouseVector, BothProgramsTakeItForNoDriver) {
+  struct NullRow {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* message;
+  };
+  const NullRow rows[] = {
+      {{"--no-mouse=null", "zefo", "on"}, 1, "Gestore del mouse assente"},
+      {{"--no-mouse=null", "--no-dpmi", "zefo", "on"}, 1, "Gestore del mouse assente"},
+      {{"--no-mouse=null", "mouseres"}, 0, "Gestore mouse assente."},
+  };
+  for (const NullRow& row : rows) {
+    SCOPED_TRACE(row.args[row.args.size() - 1]);
+    Pcemu r = pcemu(row.args);
+    ASSERT_EQ(r.status, 0) << r.raw;
+    EXPECT_EQ(r.report["runs"][0]["exit_code"].as_int(), row.exit_code);
+    EXPECT_EQ(r.report["runs"][0]["resident_bytes"].as_int(), 0);
+    bool shown = false;
+    for (const Json& line : r.report["screen"].array) shown |= line.string == row.message;
+    EXPECT_TRUE(shown) << r.raw;
+    ASSERT_EQ(r.report["vectors"].size(), 1u) << "only INT 33h, left at 0000:0000";
+    EXPECT_EQ(r.report["vectors"][0]["vector"].as_int(), 0x33);
+    EXPECT_EQ(r.report["vectors"][0]["segment"].as_int() | r.report["vectors"][0]["offset"].as_int(), 0);
+  }
+}
+
 TEST(HostileOptions, OutOfRangeNumbersAreRefused) {
   struct OptionRow {
     std::vector<std::string> args;
