@@ -134,6 +134,20 @@ bool parse_seconds(const char* v, double* out) {
   return true;
 }
 
+// --budget, --session-budget or --wall-limit with its value; a value out
+// of range is named on standard error.
+bool parse_limit(const std::string& arg, const char* v, Options* o) {
+  emu::cpu::RunnerOptions& r = o->session.runner;
+  if (arg == "--wall-limit") {
+    if (parse_seconds(v, &r.wall_seconds)) return true;
+    std::fprintf(stderr, "pcemu: --wall-limit takes seconds above 0, at most 86400, not \"%s\"\n", v ? v : "");
+    return false;
+  }
+  if (parse_budget(v, arg == "--budget" ? &r.budget : &r.session_budget)) return true;
+  std::fprintf(stderr, "pcemu: %s takes a whole number from 1 to 10^18, not \"%s\"\n", arg.c_str(), v ? v : "");
+  return false;
+}
+
 bool valid_line(const char* v) {
   if (!v) return false;
   emu::cpu::CommandLine c = emu::cpu::split_command(v);
@@ -152,6 +166,7 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
   };
   const Flag flags[] = {{"--json", &o->json, true},
                         {"--no-mouse", &o->machine.mouse_driver, false},
+                        {"--no-mouse=null", &o->machine.null_mouse_vector, true},
                         {"--no-dpmi", &o->session.runner.dpmi, false},
                         {"--count", &o->session.count, true}};
   for (const Flag& f : flags)
@@ -159,24 +174,7 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
       *f.target = f.value;
       return true;
     }
-  if (arg == "--budget" || arg == "--session-budget") {
-    const char* v = value();
-    uint64_t* target = arg == "--budget" ? &o->session.runner.budget : &o->session.runner.session_budget;
-    if (parse_budget(v, target)) return true;
-    std::fprintf(stderr, "pcemu: %s takes a whole number from 1 to 10^18, not \"%s\"\n", arg.c_str(), v ? v : "");
-    return false;
-  }
-  if (arg == "--wall-limit") {
-    const char* v = value();
-    if (parse_seconds(v, &o->session.runner.wall_seconds)) return true;
-    std::fprintf(stderr, "pcemu: --wall-limit takes seconds above 0, at most 86400, not \"%s\"\n", v ? v : "");
-    return false;
-  }
-  if (arg == "--no-mouse=null") {
-    o->machine.mouse_driver = false;
-    o->machine.null_mouse_vector = true;
-    return true;
-  }
+  if (arg == "--budget" || arg == "--session-budget" || arg == "--wall-limit") return parse_limit(arg, value(), o);
   if (arg == "--keys") {
     const char* v = value();
     return v && parse_keys(v, &o->keys);

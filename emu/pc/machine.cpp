@@ -34,13 +34,13 @@ void write_rom_stubs(Memory& memory) {
 }  // namespace
 
 Machine::Machine(MachineOptions options) {
-  mouse.present = options.mouse_driver;
+  mouse.present = options.mouse_driver && !options.null_mouse_vector;
   write_rom_stubs(memory);
   for (int v = 0; v < 256; ++v) set_vector(uint8_t(v), kRomSegment, uint16_t(kRomStubOffset + 4 * v));
   // No mouse driver: the vector leads to a bare IRET, as on a BIOS without
   // one, so a reset comes back with AX unchanged (0).
   if (!mouse.present) set_vector(0x33, kRomSegment, kRomIretOffset);
-  if (!mouse.present && options.null_mouse_vector) set_vector(0x33, 0, 0);
+  if (options.null_mouse_vector) set_vector(0x33, 0, 0);
   init_bios_data(memory);
   video.clear();
 }

@@ -31,7 +31,7 @@ namespace emu {
 
 struct MachineOptions {
   bool mouse_driver = true;
-  // Without a driver, INT 33h at 0000:0000 rather than at a bare IRET, as
+  // No driver, and INT 33h at 0000:0000 rather than at a bare IRET, as
   // many BIOSes leave it: a program that raises it without looking jumps
   // into the vector table.
   bool null_mouse_vector = false;
@@ -51,7 +51,8 @@ class Machine {
   // The vector table at 0:0. Every vector starts at this machine's ROM
   // stub (INT FEh, vector, IRET at F000:1000+4v), so that a program that
   // chains to an old vector reaches the service and not itself; INT 33h
-  // without a mouse driver leads to a bare IRET instead.
+  // without a mouse driver leads to a bare IRET instead (to 0000:0000 with
+  // MachineOptions::null_mouse_vector).
   uint32_t vector(uint8_t v) const { return memory.read32(v * 4u); }
   void set_vector(uint8_t v, uint16_t segment, uint16_t offset);
   // True when the vector still points at this machine's own ROM.
