@@ -89,6 +89,8 @@ TEST(HostilePrograms, EachEndsAsItMust) {
       // The emulator's own code and memory.
       {"a write to the ROM", {h, "W"}, 3, -1, "000F2000h, in the ROM", ""},
       {"a jump to the ROM's stop entry", {h, "S"}, 3, -1, "stop entry in the ROM", ""},
+      {"a jump into the DPMI host's way back", {h, "R"}, 3, -1, "no call under way", ""},
+      {"a key that never comes", {h, "I"}, 3, -1, "no keystroke left", ""},
       {"code written by INT 21h 0Ah runs as written", {"--keys", "\\xB0\\x07\\xC3\\r", h, "C"}, 0, 7, "", ""},
       {"the mouse pushed off the screen", {h, "G"}, 0, 0, "", ""},
       {"descriptors over the host's tables are refused", {h, "L"}, 0, 0, "", ""},

@@ -26,6 +26,9 @@
 ;       so that idle waits go on and on
 ;   J   copies "jmp $" to 2345:0010h and jumps there (a runaway there)
 ;   S   stop: jumps to the ROM's stop entry (F000:[2002h])
+;   R   jumps into the ROM where the DPMI host's trips to real mode come
+;       back (F000:[2018h]), with no trip under way
+;   I   waits for a key (INT 16h AH=0) that never comes
 ;   U   an unimplemented interrupt (INT 15h AH=0EEh) 3,000 times: exit 0
 ;   Q   INT 33h AX=3 200,000 times: exit 0
 ;   H   CLI, HLT: nothing can wake the CPU
@@ -74,6 +77,8 @@ start:
         case 'H', halt
         case 'L', dpmi_ldt
         case 'F', dpmi_frame
+        case 'R', rom_return
+        case 'I', key_wait
         exit 99
 
 ; --- memory control blocks ------------------------------------------------
@@ -329,6 +334,18 @@ rom_stop:
         push ax
         push word [es:2002h]            ; entries[1]: stop
         retf
+
+rom_return:
+        mov ax, 0F000h
+        mov es, ax
+        push ax
+        push word [es:2018h]            ; entries[12]: rm_return
+        retf
+
+key_wait:
+        xor ah, ah
+        int 16h
+        exit 0
 
 ; --- floods that must not grow the report without bound ----------------------------------------
 unimplemented:
