@@ -142,7 +142,8 @@ uint16_t DosKernel::resize(uint16_t segment, uint16_t paragraphs, uint16_t* larg
   // What the block could reach by taking in the free blocks behind it.
   uint32_t reach = block.size();
   for (Mcb next = block.at_next(); next.seg; next.seg = next.next()) {
-    if (!next.valid() || next.owner() != 0) break;
+    if (!next.valid()) return dos_error::kArenaTrashed;
+    if (next.owner() != 0) break;
     reach += 1u + next.size();
   }
   if (reach < paragraphs) {
