@@ -81,6 +81,7 @@ TEST(HostilePrograms, EachEndsAsItMust) {
       // The CPU's own oddities.
       {"INT 6 is a software interrupt", {h, "6"}, 0, 0, "", "unimplemented INT 6h"},
       {"the trap flag and ICEBP without a debugger", {h, "T"}, 0, 0, "", ""},
+      {"INT 6, the trap flag and ICEBP in a DPMI client", {h, "V"}, 0, 0, "", "unimplemented INT 6h"},
       {"the ports a program polls answer", {h, "P"}, 0, 0, "", "port IN from 00E7h"},
       {"a fault in every fault delivery", {h, "X"}, 3, -1, "triple fault", ""},
       {"an exception loop reaches the budget", {h, "E"}, 3, -1, "runaway program", ""},

@@ -26,6 +26,8 @@
 ;       so that idle waits go on and on
 ;   J   copies "jmp $" to 2345:0010h and jumps there (a runaway there)
 ;   S   stop: jumps to the ROM's stop entry (F000:[2002h])
+;   V   a 32-bit DPMI client does what 6 and T do, in protected mode:
+;       exit code 0
 ;   R   jumps into the ROM where the DPMI host's trips to real mode come
 ;       back (F000:[2018h]), with no trip under way
 ;   I   waits for a key (INT 16h AH=0) that never comes
@@ -78,6 +80,7 @@ start:
         case 'L', dpmi_ldt
         case 'F', dpmi_frame
         case 'R', rom_return
+        case 'V', dpmi_quirks
         case 'I', key_wait
         exit 99
 
@@ -442,6 +445,24 @@ dpmi_frame:
 .bad:   exit 1
 pm_int60:
         o32 iret
+
+dpmi_quirks:
+        call dpmi_switch
+        int 6                           ; reflected: back past it
+        pushf
+        pop ax
+        or ah, 1                        ; TF
+        push ax
+        popf
+        mov cx, 10
+.loop:  loop .loop
+        pushf
+        pop ax
+        and ah, 0FEh
+        push ax
+        popf
+        db 0F1h                         ; ICEBP
+        exit 0
 
 count:    db 0
 entry:    dd 0
