@@ -89,6 +89,14 @@ bool hook_invalid(uc_engine*, void* user) {
   return handled;
 }
 
+// EIP is not kept up to date inside a memory hook: the instruction is named
+// by its linear address, which only the per-instruction count knows; the
+// block it is in otherwise.
+std::string memory_culprit(const Runner::Engine* e) {
+  return e->options.count ? "by the instruction at linear " + hex(e->last_insn, 8) + "h"
+                          : "by an instruction of the block at linear " + hex(e->block_at, 8) + "h";
+}
+
 uint32_t hook_in(uc_engine*, uint32_t port, int size, void* user) {
   Runner::Engine* e = engine_of(user);
   return e->ports.in(e->m, uint16_t(port), size, e->executed);
@@ -101,23 +109,16 @@ void hook_out(uc_engine*, uint32_t port, int size, uint32_t value, void* user) {
 
 bool hook_write_protected(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* user) {
   Runner::Engine* e = engine_of(user);
-  std::string by = e->options.count ? "by the instruction at linear " + hex(e->last_insn, 8) + "h"
-                                    : "by an instruction of the block at linear " + hex(e->block_at, 8) + "h";
   e->abort("write at linear address " + hex(uint32_t(address), 8) + "h, in the ROM, which programs may only read, " +
-           by);
+           memory_culprit(e));
   return false;
 }
 
 bool hook_unmapped(uc_engine*, uc_mem_type type, uint64_t address, int, int64_t, void* user) {
   Runner::Engine* e = engine_of(user);
   const char* what = type == UC_MEM_FETCH_UNMAPPED ? "code fetch" : type == UC_MEM_WRITE_UNMAPPED ? "write" : "read";
-  // EIP is not kept up to date inside a memory hook: name the instruction
-  // by its linear address, which only the per-instruction count knows; the
-  // block it is in otherwise.
-  std::string by = e->options.count ? "by the instruction at linear " + hex(e->last_insn, 8) + "h"
-                                    : "by an instruction of the block at linear " + hex(e->block_at, 8) + "h";
   e->abort(std::string(what) + " at linear address " + hex(uint32_t(address), 8) +
-           "h, beyond the machine's memory, " + by);
+           "h, beyond the machine's memory, " + memory_culprit(e));
   return false;
 }
 
