@@ -56,8 +56,12 @@ void Runner::Engine::on_block(uint64_t address, uint32_t size) {
   // A block that would run into the segment's end is run again up to it
   // (execute() stops unicorn there), and one that begins beyond it is begun
   // again at IP modulo 64 KB.
-  uint64_t ip = address - (uint64_t(get(UC_X86_REG_CS)) << 4);
-  if (ip + size > 0x10000 && !wrap_ip && !protected_mode()) {
+  // CS and CR0 in one call: this runs for every block.
+  uint64_t cs = 0, cr0 = 0;
+  int regs[] = {UC_X86_REG_CS, UC_X86_REG_CR0};
+  void* values[] = {&cs, &cr0};
+  uc_reg_read_batch(uc, regs, values, 2);
+  if (!(cr0 & 1) && address - (cs << 4) + size > 0x10000 && !wrap_ip) {
     wrap_ip = true;
     uc_emu_stop(uc);
     return;
