@@ -33,6 +33,13 @@ MouseButtons buttons_of(const Regs& r) {
 }  // namespace
 
 void INITMOUSE() {
+  // Without a driver many BIOSes leave the vector at 0000:0000, and raising
+  // it would jump into the vector table: that counts as no driver. Reading
+  // the vector is no driver call; the reset below stays the only one.
+  uint32_t vector = 0;
+  conv_read(uint32_t(kMouseVector) * 4, &vector, sizeof vector);
+  MouseFound = false;
+  if (vector == 0) return;
   Regs r = regs_ax(0x0000);
   intr(kMouseVector, r);
   MouseFound = static_cast<uint16_t>(r.eax) == 0xFFFF;

@@ -10,7 +10,10 @@ namespace platform {
 // Whether the start-up reset found a driver (it answered AX = FFFFh).
 extern bool MouseFound;
 
-void INITMOUSE();                      // AX=0: reset, sets MouseFound
+// AX=0: reset, sets MouseFound. An INT 33h vector of 0000:0000 (no driver,
+// as many BIOSes leave it) is read first and counts as none, without the
+// reset: raising it would jump into the vector table.
+void INITMOUSE();
 void SHOWMOUSE();                      // AX=1
 void HIDEMOUSE();                      // AX=2
 // AX=0Ah, software text cursor: screen mask FF00h keeps the cell's colours,
