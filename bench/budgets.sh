@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ZEFO.EXE's budgets, measured: the file's size, the conventional memory it
 # holds while it runs, and the instructions it executes from load to exit for
-# `ZEFO ON /A219 /O4` in pcemu, with its DPMI host and on the raw path.
+# `ZEFO ON /A219 /O4` in pcemu, with its DPMI host and on the raw path; and
+# pcemu's peak memory over a session of 4,000 runs.
 #
 #   bench/budgets.sh [BUILD_DIR]        (default build/x64)
 #
@@ -56,4 +57,13 @@ dpmi=$(count) || exit 1
 raw=$(count --no-dpmi) || exit 1
 report "instructions, ZEFO ON /A219 /O4, DPMI host" "$dpmi" 50000 instr
 report "instructions, ZEFO ON /A219 /O4, raw path" "$raw" 50000 instr "measured; the budget is the DPMI one"
+
+# pcemu's memory stays flat over a long session: the peak of 4,000 runs of
+# ZEFO ON in one session (GNU time's maximum resident set, in KB).
+if [[ -x /usr/bin/time ]]; then
+  lines=()
+  for ((i = 0; i < 4000; ++i)); do lines+=(-c "zefo on"); done
+  peak=$( { /usr/bin/time -f '%M' "$pcemu" "${lines[@]}" >/dev/null; } 2>&1 | tail -1)
+  report "pcemu peak memory, 4000 ZEFO ON in a session" "$peak" 65536 KB
+fi
 exit $over

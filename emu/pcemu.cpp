@@ -21,6 +21,7 @@
 
 #include "emu/cpu/session.h"
 #include "emu/pc/dos/mounts.h"
+#include "emu/pc/input/steps.h"
 #include "emu/pc/machine.h"
 #include "emu/pc/report.h"
 #include "platform/host/host.h"
@@ -45,6 +46,11 @@ void usage() {
                "  --no-dpmi   no DPMI host (INT 2Fh AX=1687h finds none)\n"
                "  --count     count executed instructions\n"
                "  --budget N  instructions a program may run before it counts as a runaway\n"
+               "              (default 100000000; 1 to 10^18)\n"
+               "  --session-budget N  instructions all the lines may run together\n"
+               "              (default 1000000000; 1 to 10^18)\n"
+               "  --wall-limit S  seconds of host time all the lines may take (default: none)\n"
+               "  --no-mouse=null  no mouse driver, and INT 33h left at 0000:0000\n"
                "  --keys TEXT keystrokes typed when programs read the keyboard (\\r \\n \\t \\\\ \\xHH)\n"
                "  --time T    the time of day the PC starts at: HH:MM:SS.CC (default 12:00:00.00)\n"
                "  --drive L=DIR      host folder DIR as drive L: (repeatable; without C:, an empty\n"
@@ -54,7 +60,9 @@ void usage() {
                "  --fail-write N     file writes fail from the N-th on (disk full)\n"
                "  --refuse-drive L   drive L: will not become the current drive\n"
                "  --unlistable PATH  directory PATH (C:\\DIR) cannot be listed\n"
-               "  --set NAME=VALUE   a variable of the programs' environment\n");
+               "  --set NAME=VALUE   a variable of the programs' environment\n"
+               "  --input STEP  a step of scripted input, in order: \"keys TEXT\" ({Enter}, {Alt-X}, ...),\n"
+               "              \"hold|release shift|ctrl|alt\", \"mouse move X Y\", \"mouse press|release|click left\"\n");
 }
 
 bool file_exists(const std::string& path) {
@@ -115,14 +123,43 @@ struct Options {
   std::string keys;
   std::optional<emu::TimeOfDay> time;
   emu::MountOptions drives;
+  std::vector<std::string> input;  // --input steps, checked once the machine is there
 };
 
+// A count of instructions: decimal digits only (strtoull would take "-1"
+// for 2^64 - 1), from 1 to kMaxBudget.
 bool parse_budget(const char* v, uint64_t* out) {
-  char* end = nullptr;
-  unsigned long long n = v ? std::strtoull(v, &end, 10) : 0;
-  if (!v || *end || n == 0) return false;
+  if (!v || !*v || std::strlen(v) > 19) return false;
+  for (const char* c = v; *c; ++c)
+    if (!std::isdigit(static_cast<unsigned char>(*c))) return false;
+  unsigned long long n = std::strtoull(v, nullptr, 10);
+  if (n == 0 || n > emu::cpu::kMaxBudget) return false;
   *out = n;
   return true;
+}
+
+// Seconds of host time: a decimal number above 0, at most a day.
+bool parse_seconds(const char* v, double* out) {
+  if (!v || !*v || !(std::isdigit(static_cast<unsigned char>(*v)))) return false;
+  char* end = nullptr;
+  double s = std::strtod(v, &end);
+  if (*end || !(s > 0) || s > 86400) return false;
+  *out = s;
+  return true;
+}
+
+// --budget, --session-budget or --wall-limit with its value; a value out
+// of range is named on standard error.
+bool parse_limit(const std::string& arg, const char* v, Options* o) {
+  emu::cpu::RunnerOptions& r = o->session.runner;
+  if (arg == "--wall-limit") {
+    if (parse_seconds(v, &r.wall_seconds)) return true;
+    std::fprintf(stderr, "pcemu: --wall-limit takes seconds above 0, at most 86400, not \"%s\"\n", v ? v : "");
+    return false;
+  }
+  if (parse_budget(v, arg == "--budget" ? &r.budget : &r.session_budget)) return true;
+  std::fprintf(stderr, "pcemu: %s takes a whole number from 1 to 10^18, not \"%s\"\n", arg.c_str(), v ? v : "");
+  return false;
 }
 
 bool valid_line(const char* v) {
@@ -144,6 +181,11 @@ int mount_option(int argc, char** argv, int* i, emu::MountOptions* drives) {
   return emu::parse_mount_option(argv[*i], next, &cursor, drives);
 }
 
+bool append_value(const char* v, std::vector<std::string>* to) {
+  if (v) to->push_back(v);
+  return v != nullptr;
+}
+
 // One option at argv[*i] (with its value, which moves *i on); false when it
 // is not one or its value is wrong.
 bool parse_option(int argc, char** argv, int* i, Options* o) {
@@ -156,6 +198,7 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
   };
   const Flag flags[] = {{"--json", &o->json, true},
                         {"--no-mouse", &o->machine.mouse_driver, false},
+                        {"--no-mouse=null", &o->machine.null_mouse_vector, true},
                         {"--no-dpmi", &o->session.runner.dpmi, false},
                         {"--count", &o->session.count, true}};
   for (const Flag& f : flags)
@@ -164,7 +207,7 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
       return true;
     }
   if (int taken = mount_option(argc, argv, i, &o->drives)) return taken > 0;
-  if (arg == "--budget") return parse_budget(value(), &o->session.runner.budget);
+  if (arg == "--budget" || arg == "--session-budget" || arg == "--wall-limit") return parse_limit(arg, value(), o);
   if (arg == "--keys") {
     const char* v = value();
     return v && parse_keys(v, &o->keys);
@@ -176,6 +219,7 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
     o->time = t;
     return true;
   }
+  if (arg == "--input") return append_value(value(), &o->input);
   if (arg == "-c") {
     const char* v = value();
     if (!valid_line(v)) return false;
@@ -211,6 +255,13 @@ int main(int argc, char** argv) {
   for (const std::string& v : o.drives.environment) machine.dos.environment.push_back(v);
   if (o.time) machine.clock.set_time_of_day(*o.time);
   machine.keyboard.push_text(o.keys);
+  for (const std::string& step : o.input) {
+    std::string error;
+    if (!emu::add_input_step(machine, step, &error)) {
+      std::fprintf(stderr, "pcemu: --input: %s\n", error.c_str());
+      return 2;
+    }
+  }
   emu::RunReport report = emu::cpu::run_session(machine, o.lines, o.session, resolve);
   std::cout << (o.json ? emu::format_json(machine, report) : emu::format_text(machine, report));
   return report.aborted ? 3 : 0;

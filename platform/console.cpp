@@ -48,7 +48,8 @@ void scroll_window_up() {
   intr(kVideo, r);
 }
 
-uint8_t bda_byte(uint32_t at) {
+// Inlined: a call of its own would cost every program instructions.
+__attribute__((always_inline)) inline uint8_t bda_byte(uint32_t at) {
   uint8_t v = 0;
   conv_read(at, &v, 1);
   return v;
@@ -169,4 +170,15 @@ void normal_cursor() {
 
 void big_cursor() { set_cursor_shape(1, 10); }
 
+void set_window_size(int width, int height) {
+  // The screen's size as console_setup finds it, read again: console_setup
+  // is in every program, so it keeps its own few instructions.
+  int columns = bda_byte(kBdaColumns), rows = bda_byte(kBdaRowsMinus1) + 1;
+  if (columns <= 0) columns = 80;
+  if (rows <= 1) rows = 25;
+  console.width = width < 1 ? 1 : (width > columns ? columns : width);
+  console.height = height < 1 ? 1 : (height > rows ? rows : height);
+}
+
 }  // namespace platform
+

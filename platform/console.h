@@ -42,4 +42,10 @@ uint8_t read_key();
 void normal_cursor();  // lines 9-10 colour, 11-13 monochrome
 void big_cursor();     // lines 1-10
 
+// Narrows (or widens back) the window to this many columns and rows from the
+// screen's top-left corner, each cut to 1 .. the screen's size. The cursor
+// stays where it is, even when that is now outside the window.
+void set_window_size(int width, int height);
+
 }  // namespace platform
+

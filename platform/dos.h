@@ -36,3 +36,14 @@ void set_long_names_offered(bool offered);
 void forget_long_names();
 
 }  // namespace platform
+
+namespace platform {
+
+// The DOS time of day (INT 21h AH=2Ch): CH hour, CL minute, DH second, DL
+// hundredths. DOS's clock moves in timer ticks, about 5.5 hundredths apart.
+struct DosTime {
+  uint8_t hour, minute, second, hundredths;
+};
+DosTime dos_time();
+
+}  // namespace platform

@@ -6,6 +6,10 @@
 ; then passes the interrupt on to the handler that was there before, so the
 ; print spoolers, redirectors and pop-ups that live on 28h keep working.
 ; Without a driver it prints a message and ends. Exit code 0 either way.
+; "Without a driver" includes an INT 33h vector of 0000:0000, which many
+; BIOSes leave when no driver is loaded: raising it would jump into the
+; vector table, so start-up reads the vector (not a driver call) before it
+; raises the interrupt.
 ; Arguments are ignored; nothing is configured.
 ;
 ; Build: nasm -f bin -o MOUSERES.EXE mouseres.asm  (this file writes its own
@@ -45,6 +49,7 @@
 %define DOS_KEEP_0       3100h          ; AX: stay resident, exit code 0
 %define DOS_EXIT_0       4C00h          ; AX: end, exit code 0
 %define MOUSE_INT        33h
+%define MOUSE_VECTOR     MOUSE_INT * 4  ; its far pointer in the table at 0:0
 %define MOUSE_RESET      0000h          ; INITMOUSE: AX 0 back = no driver
 %define MOUSE_SHOW       0001h          ; SHOWMOUSE
 
@@ -118,7 +123,8 @@ resident_handler_end:
 ; start - entry from DOS.
 ; Call with: DS = ES = PSP, SS:SP = our 1 KB stack (from the MZ header)
 ; Returns:   never; ends through INT 21h AX=3100h (driver found, resident)
-;            or AX=4C00h (no driver, after the message)
+;            or AX=4C00h (no driver, after the message: a null INT 33h
+;            vector, or a reset that gives AX = 0)
 ; Destroys:  everything; DOS owns the registers after the exit call
 ; ---------------------------------------------------------------------------
 start:
@@ -126,6 +132,12 @@ reloc_data_seg equ $ + 1 - $$               ; the immediate word of this mov
         mov ax, DATA_PARA                   ; relocated: load segment + DATA
         mov ds, ax                          ; DS and ES at the message
         mov es, ax
+        xor si, si                          ; SI: the reset's BX, CX, DX stay
+        mov es, si                          ; ES at the vector table for now
+        mov si, [es:MOUSE_VECTOR + far_ptr.offset]
+        or si, [es:MOUSE_VECTOR + far_ptr.segment]
+        mov es, ax
+        jz .no_driver                       ; 0000:0000: no driver to raise
         mov ax, MOUSE_RESET
         int MOUSE_INT                       ; resets the driver every run
         test ax, ax                         ; any AX but 0 counts as present

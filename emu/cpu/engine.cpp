@@ -1,5 +1,6 @@
 // The unicorn engine under the runner: its hooks, the registers, and a run
 // until something stops it.
+#include <algorithm>
 #include <cstring>
 
 #include "emu/cpu/engine.h"
@@ -34,6 +35,17 @@ class ClockByInstructions {
   bool was_;
 };
 
+// The guest's view of the machine's memory, in pages unicorn maps apart.
+struct GuestRegion {
+  uint32_t begin, end;
+  uint32_t prot;
+};
+const GuestRegion kGuestRegions[] = {
+    {0, kRomLinear, UC_PROT_ALL},
+    {kRomLinear, kGdtBase, UC_PROT_READ | UC_PROT_EXEC},   // the ROM
+    {kGdtBase, kMemorySize, UC_PROT_ALL},                  // the host's tables and stacks
+};
+
 Runner::Engine* engine_of(void* user) { return static_cast<Runner::Engine*>(user); }
 
 void hook_block(uc_engine*, uint64_t address, uint32_t size, void* user) {
@@ -62,28 +74,51 @@ void hook_interrupt(uc_engine*, uint32_t intno, void* user) {
   } catch (const std::exception& x) {
     e->abort(std::string("internal error: ") + x.what());
   }
+  e->forget_written_code();
 }
 
 bool hook_invalid(uc_engine*, void* user) {
   Runner::Engine* e = engine_of(user);
+  bool handled = true;
   try {
-    return e->on_invalid_instruction();
+    handled = e->on_invalid_instruction();
   } catch (const std::exception& x) {
     e->abort(std::string("internal error: ") + x.what());
-    return true;
   }
+  e->forget_written_code();
+  return handled;
+}
+
+// EIP is not kept up to date inside a memory hook: the instruction is named
+// by its linear address, which only the per-instruction count knows; the
+// block it is in otherwise.
+std::string memory_culprit(const Runner::Engine* e) {
+  return e->options.count ? "by the instruction at linear " + hex(e->last_insn, 8) + "h"
+                          : "by an instruction of the block at linear " + hex(e->block_at, 8) + "h";
+}
+
+uint32_t hook_in(uc_engine*, uint32_t port, int size, void* user) {
+  Runner::Engine* e = engine_of(user);
+  return e->ports.in(e->m, uint16_t(port), size, e->executed);
+}
+
+void hook_out(uc_engine*, uint32_t port, int size, uint32_t value, void* user) {
+  Runner::Engine* e = engine_of(user);
+  e->ports.out(e->m, uint16_t(port), size, value, e->executed);
+}
+
+bool hook_write_protected(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* user) {
+  Runner::Engine* e = engine_of(user);
+  e->abort("write at linear address " + hex(uint32_t(address), 8) + "h, in the ROM, which programs may only read, " +
+           memory_culprit(e));
+  return false;
 }
 
 bool hook_unmapped(uc_engine*, uc_mem_type type, uint64_t address, int, int64_t, void* user) {
   Runner::Engine* e = engine_of(user);
   const char* what = type == UC_MEM_FETCH_UNMAPPED ? "code fetch" : type == UC_MEM_WRITE_UNMAPPED ? "write" : "read";
-  // EIP is not kept up to date inside a memory hook: name the instruction
-  // by its linear address, which only the per-instruction count knows; the
-  // block it is in otherwise.
-  std::string by = e->options.count ? "by the instruction at linear " + hex(e->last_insn, 8) + "h"
-                                    : "by an instruction of the block at linear " + hex(e->block_at, 8) + "h";
   e->abort(std::string(what) + " at linear address " + hex(uint32_t(address), 8) +
-           "h, beyond the machine's memory, " + by);
+           "h, beyond the machine's memory, " + memory_culprit(e));
   return false;
 }
 
@@ -137,6 +172,11 @@ long old_exception_offset() {
 
 }  // namespace
 
+void Runner::Engine::forget_written_code() {
+  for (const Memory::Span& s : m.memory.written()) uc_ctl_remove_cache(uc, s.begin, s.end);
+  m.memory.clear_written();
+}
+
 void Runner::Engine::forget_exception() {
   long offset = old_exception_offset();
   if (offset < 0 || !context) return;
@@ -155,9 +195,14 @@ Runner::Engine::~Engine() { close(); }
 
 void Runner::Engine::open() {
   if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc) != UC_ERR_OK) throw std::runtime_error("unicorn: cannot open an x86 engine");
-  // The machine's own bytes are the guest's memory: services and CPU share them.
-  if (uc_mem_map_ptr(uc, 0, kMemorySize, UC_PROT_ALL, m.memory.data()) != UC_ERR_OK)
-    throw std::runtime_error("unicorn: cannot map the machine's memory");
+  // The machine's own bytes are the guest's memory: services and CPU share
+  // them. The guest may not write the ROM (its code and the host's slots);
+  // C++ writes it through Memory. The host's tables above 1 MB stay
+  // writable (the CPU sets accessed and busy bits there): no client
+  // descriptor reaches them (int31 refuses one that would).
+  for (const GuestRegion& r : kGuestRegions)
+    if (uc_mem_map_ptr(uc, r.begin, r.end - r.begin, r.prot, m.memory.data() + r.begin) != UC_ERR_OK)
+      throw std::runtime_error("unicorn: cannot map the machine's memory");
   if (uc_context_alloc(uc, &context) != UC_ERR_OK) context = nullptr;
   block_counts.clear();
   uc_hook h;
@@ -168,6 +213,9 @@ void Runner::Engine::open() {
   uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(hook_interrupt), this, 1, 0);
   uc_hook_add(uc, &h, UC_HOOK_INSN_INVALID, reinterpret_cast<void*>(hook_invalid), this, 1, 0);
   uc_hook_add(uc, &h, UC_HOOK_MEM_UNMAPPED, reinterpret_cast<void*>(hook_unmapped), this, 1, 0);
+  uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE_PROT, reinterpret_cast<void*>(hook_write_protected), this, 1, 0);
+  uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(hook_in), this, 1, 0, UC_X86_INS_IN);
+  uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(hook_out), this, 1, 0, UC_X86_INS_OUT);
 }
 
 void Runner::Engine::close() {
@@ -186,6 +234,17 @@ uint32_t Runner::Engine::get(int reg) {
 void Runner::Engine::put(int reg, uint32_t value) {
   uint64_t v = value;
   if (uc_reg_write(uc, reg, &v) != UC_ERR_OK) throw RunAborted("the CPU refused a register value at " + where());
+}
+
+// Unicorn never gives back the room of a translation it dropped (and its
+// flush of everything costs far more than a fresh engine), so a session
+// that runs program after program would grow with every one: every
+// kProgramsPerEngine programs the engine is made anew, between programs,
+// where no CPU state is kept.
+void Runner::Engine::renew_after_programs() {
+  if (++programs_run % kProgramsPerEngine != 0) return;
+  close();
+  open();
 }
 
 bool Runner::Engine::protected_mode() { return get(UC_X86_REG_CR0) & 1; }
@@ -236,12 +295,28 @@ void Runner::Engine::set_real_mode_start(uint16_t cs, uint16_t ip, uint16_t ss, 
   put(UC_X86_REG_EFLAGS, 0x0202);
 }
 
+// A real-mode block that runs into the end of its code segment: up to the
+// end, where IP wraps to 0 (or wherever a jump inside it leads).
+uc_err Runner::Engine::run_to_segment_end(uint64_t start) {
+  uint64_t end = (uint64_t(get(UC_X86_REG_CS)) << 4) + 0x10000;
+  // Unicorn stops at `end` only in code translated for this run: the
+  // block is translated again for it, and once more after it.
+  uc_ctl_remove_cache(uc, start, end);
+  uc_err err = uc_emu_start(uc, start, end, 0, 0);
+  uc_ctl_remove_cache(uc, start, end);
+  wrap_ip = false;
+  if (err == UC_ERR_OK && stop == Stop::kNone && get(UC_X86_REG_EIP) >= 0x10000)
+    put(UC_X86_REG_EIP, get(UC_X86_REG_EIP) & 0xFFFF);
+  restart = true;
+  return err;
+}
+
 RunResult Runner::Engine::execute() {
   stop = Stop::kNone;
   abort_reason.clear();
   timer = TimerLine{};
   uint64_t start = instructions();
-  limit = executed + options.budget;
+  limit = spent + std::min(options.budget, kMaxBudget);
   ClockByInstructions by_instructions(m.clock);
   uc_err err;
   do {
@@ -250,8 +325,14 @@ RunResult Runner::Engine::execute() {
     // Unicorn in 16-bit mode takes the start as CS * 16 + IP with CS signed,
     // whatever the mode; this gives it back the EIP the CPU holds.
     int64_t cs = int16_t(get(UC_X86_REG_CS));
-    err = uc_emu_start(uc, uint64_t(cs * 16 + int64_t(get(UC_X86_REG_EIP))), 0xFFFFFFFFu, 0, 0);
-  } while ((restart || timer.deliver) && stop == Stop::kNone && err == UC_ERR_OK);
+    int64_t start = cs * 16 + int64_t(get(UC_X86_REG_EIP));
+    forget_written_code();
+    if (wrap_ip) {
+      err = run_to_segment_end(uint64_t(start));
+      continue;
+    }
+    err = uc_emu_start(uc, uint64_t(start), 0xFFFFFFFFu, 0, 0);
+  } while ((restart || wrap_ip || timer.deliver) && stop == Stop::kNone && err == UC_ERR_OK);
   RunResult r;
   r.instructions = instructions() - start;
   if (stop == Stop::kNone) {

@@ -17,6 +17,7 @@
 #include <unicorn/unicorn.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -24,6 +25,7 @@
 
 #include "emu/cpu/dpmi/record.h"
 #include "emu/cpu/faults.h"
+#include "emu/cpu/ports.h"
 #include "emu/cpu/runner.h"
 #include "emu/pc/text.h"
 
@@ -63,6 +65,9 @@ constexpr uint32_t kGdtBase = 0x100000;
 constexpr uint32_t kTssBase = 0x100100;
 constexpr uint32_t kLdtBase = 0x101000;
 constexpr int kLdtEntries = 1024;
+// Where the host's own tables and stacks end: no client descriptor may
+// cover any byte of [kGdtBase, kHostTablesEnd).
+constexpr uint32_t kHostTablesEnd = 0x107000;
 constexpr int kLdtFirst = 16;              // client selectors from 0087h, as common hosts
 constexpr uint32_t kRing0Base = 0x104000;
 constexpr uint16_t kRing0Top = 0x1000;
@@ -219,13 +224,20 @@ struct Runner::Engine {
   // Instructions, counted by translated blocks on every run (the budget and
   // the clock go by this count, so a program sees the same clock with and
   // without --count) and one by one with RunnerOptions::count.
-  uint64_t executed = 0, limit = 0;         // by blocks; the budget's end
+  uint64_t executed = 0;                    // by blocks
+  uint64_t spent = 0, limit = 0;            // the budget: instructions and charges; its end
+  uint64_t blocks_to_clock_check = 0;       // blocks until the next look at the host's clock
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  int faults_in_a_row = 0;                  // exceptions since an instruction last began
   uint64_t counted = 0;                     // one by one
   uint32_t block_at = 0, block_end = 0;     // linear span of the block begun last
   uint32_t last_insn = 0;                   // with count: the instruction begun last
   BlockCounts block_counts;
   TimerLine timer;
+  Ports ports;
   bool restart = false;                     // emulation stopped after a handled #UD
+  bool wrap_ip = false;                     // emulation stopped to wrap a real-mode IP
+  bool at_prompt = false;                   // an idle wait runs, not a program
   enum class Stop { kNone, kEnded, kStopped, kAborted } stop = Stop::kNone;
   std::string abort_reason;
   Dpmi dpmi;
@@ -233,6 +245,9 @@ struct Runner::Engine {
   // --- engine and registers (engine.cpp)
   void open();
   void close();
+  static constexpr int kProgramsPerEngine = 32;
+  int programs_run = 0;
+  void renew_after_programs();              // a fresh engine every kProgramsPerEngine programs
   uint32_t get(int reg);
   void put(int reg, uint32_t value);
   // EAX..EBP of the CPU into any record with those names, and back.
@@ -247,17 +262,24 @@ struct Runner::Engine {
   uint32_t rom_linear(RomEntry e) const { return kRomLinear + rom[e]; }
   bool protected_mode();
   void forget_exception();                  // what unicorn's hook path leaves out
+  void forget_written_code();               // translations of what C++ wrote
   void abort(const std::string& why);
   std::string where();                      // CS:IP or CS:EIP of the CPU now
   std::string code_address(uint16_t cs, uint32_t eip);  // the same for any CS:EIP
   uint32_t code_linear();                   // CS base + EIP
   bool software_interrupt(uint32_t intno);  // INT n, INT3 or INTO, not a fault
   RunResult execute();                     // until a stop; the CPU is set up
+  uc_err run_to_segment_end(uint64_t start);
   void set_real_mode_start(uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp, uint16_t ds, uint16_t es);
   uint64_t instructions() const { return options.count ? counted : executed; }
 
   // --- counting by blocks, the clock and its interrupt (instructions.cpp)
   void on_block(uint64_t address, uint32_t size);
+  // Spends `n` of the budget (the run's and the session's) and looks at
+  // the wall clock now and then; false, with the run aborted, when a limit
+  // is reached (`at` names the place).
+  bool spend(uint64_t n, bool in_block);
+  bool wall_clock_over();
   uint32_t block_ip();                      // EIP of the block begun last
   std::string where_block();                // where() for it
   bool timer_hooked() const;                // a program is on INT 08h or INT 1Ch
@@ -266,6 +288,9 @@ struct Runner::Engine {
 
   // --- interrupts in real mode (real_mode.cpp)
   void on_interrupt(uint32_t intno);
+  void deliver(uint8_t vector, bool software);  // to the mode the CPU is in
+  bool charge_interrupt(bool software);     // the budget's charge; false: aborted
+  bool debug_vector_is_default();           // nobody on INT 1
   bool on_invalid_instruction();
   void real_interrupt(uint8_t vector, bool software);
   void real_host_op(uint8_t op);

@@ -5,11 +5,21 @@
 // A block is counted whole before it runs. One that a fault cuts short is
 // still counted whole; the count stays the same from run to run, which is
 // what the budget and the clock need (--count counts one by one besides).
+#include <cstdio>
 #include <cstring>
 
 #include "emu/cpu/engine.h"
 
 namespace emu::cpu {
+namespace {
+
+std::string seconds_text(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", s);
+  return text;
+}
+
+}  // namespace
 
 uint32_t BlockCounts::count(uc_engine* uc, uint64_t address, uint32_t size, const Memory& memory) {
   uint64_t head = 0;
@@ -41,14 +51,50 @@ void Runner::Engine::on_block(uint64_t address, uint32_t size) {
     uc_emu_stop(uc);
     return;
   }
-  uint32_t n = block_counts.count(uc, address, size, m.memory);
-  if (executed + n >= limit) {
-    abort("runaway program: " + std::to_string(options.budget) + " instructions without an end, at " +
-          where_block());
+  faults_in_a_row = 0;
+  // Real-mode IP wraps at 64 KB; unicorn lets it run on past the segment.
+  // A block that would run into the segment's end is run again up to it
+  // (execute() stops unicorn there), and one that begins beyond it is begun
+  // again at IP modulo 64 KB.
+  // CS and CR0 in one call: this runs for every block.
+  uint64_t cs = 0, cr0 = 0;
+  int regs[] = {UC_X86_REG_CS, UC_X86_REG_CR0};
+  void* values[] = {&cs, &cr0};
+  uc_reg_read_batch(uc, regs, values, 2);
+  if (!(cr0 & 1) && address - (cs << 4) + size > 0x10000 && !wrap_ip) {
+    wrap_ip = true;
+    uc_emu_stop(uc);
     return;
   }
+  uint32_t n = block_counts.count(uc, address, size, m.memory);
+  if (!spend(n, true)) return;
   executed += n;
   if (m.clock.run_instructions(n) && timer_hooked()) timer.due = true;
+}
+
+bool Runner::Engine::spend(uint64_t n, bool in_block) {
+  std::string why;
+  if (spent + n >= limit)
+    why = "runaway program: " + std::to_string(options.budget) + " instructions without an end";
+  else if (spent + n >= std::min(options.session_budget, kMaxBudget))
+    why = "the session's limit of " + std::to_string(options.session_budget) + " instructions was reached";
+  else if (wall_clock_over())
+    why = "the wall-clock limit of " + seconds_text(options.wall_seconds) + " seconds was reached";
+  if (why.empty()) {
+    spent += n;
+    return true;
+  }
+  abort(why + ", at " + (in_block ? where_block() : where()));
+  return false;
+}
+
+// The host's clock is read every few thousand blocks or interrupts: often
+// enough to stop within milliseconds, rarely enough to cost nothing.
+bool Runner::Engine::wall_clock_over() {
+  if (options.wall_seconds <= 0 || blocks_to_clock_check-- > 0) return false;
+  blocks_to_clock_check = 4096;
+  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+  return elapsed.count() >= options.wall_seconds;
 }
 
 // EIP is not kept up to date in a block hook: the block's address says

@@ -30,12 +30,34 @@ void Runner::Engine::on_interrupt(uint32_t intno) {
   if (stop != Stop::kNone) return;
   bool software = software_interrupt(intno);
   if (!software) forget_exception();
+  if (!charge_interrupt(software)) return;
+  // The trap flag and ICEBP with nobody on the debug vector: DOS's own INT 1
+  // is an IRET, so single-stepping without a debugger just goes on.
+  if (intno == 1 && !software && debug_vector_is_default()) return;
+  deliver(uint8_t(intno), software);
+}
+
+void Runner::Engine::deliver(uint8_t vector, bool software) {
   if (!protected_mode())
-    real_interrupt(uint8_t(intno), software);
+    real_interrupt(vector, software);
   else if (dpmi.active)
-    pm_interrupt(uint8_t(intno), software);
+    pm_interrupt(vector, software);
   else
-    raw_pm_interrupt(uint8_t(intno), software);
+    raw_pm_interrupt(vector, software);
+}
+
+bool Runner::Engine::charge_interrupt(bool software) {
+  if (!software && ++faults_in_a_row >= kNestedFaultLimit) {
+    abort("triple fault: CPU exceptions raised " + std::to_string(faults_in_a_row) +
+          " times while the CPU delivered them, at " + where() + "; a real PC would reset");
+    return false;
+  }
+  return spend(software ? kServiceCharge : kExceptionCharge, false);
+}
+
+bool Runner::Engine::debug_vector_is_default() {
+  if (!protected_mode()) return m.vector_is_ours(1);
+  return dpmi.active && dpmi.pm_vectors[1].sel == 0 && dpmi.exception_handlers[1].sel == 0;
 }
 
 bool Runner::Engine::on_invalid_instruction() {
@@ -43,6 +65,21 @@ bool Runner::Engine::on_invalid_instruction() {
   // Unicorn reports #UD here rather than as interrupt 6, and stops
   // emulation after it even when it is handled: execute() starts it again.
   restart = true;
+  // It reports INT 6 (CD 06) here too, EIP still on it; that is a software
+  // interrupt like any other, which returns past itself.
+  uint32_t at = code_linear();
+  if (m.memory.read8(at) == 0xCD && m.memory.read8(at + 1) == 6) {
+    put(UC_X86_REG_EIP, get(UC_X86_REG_EIP) + 2);
+    if (charge_interrupt(true)) deliver(6, true);
+    return true;
+  }
+  // ICEBP (F1) as well: a debug trap past itself, which a CPU raises.
+  if (m.memory.read8(at) == 0xF1) {
+    put(UC_X86_REG_EIP, get(UC_X86_REG_EIP) + 1);
+    if (charge_interrupt(false) && !debug_vector_is_default()) deliver(1, false);
+    return true;
+  }
+  if (!charge_interrupt(false)) return true;
   if (!protected_mode()) {
     if (m.vector_is_ours(6)) {
       abort(fault_text(6, false, where(), "real mode"));
@@ -174,6 +211,12 @@ void Runner::Engine::bios_timer() {
 void Runner::Engine::real_host_op(uint8_t op) {
   switch (op) {
     case kOpStop:
+      // Only the prompt's idle wait ends there; a program that jumps to it
+      // has not ended as DOS ends one.
+      if (!at_prompt) {
+        abort("the program reached the runner's stop entry in the ROM, at " + where() + ", without ending");
+        return;
+      }
       stop = Stop::kStopped;
       uc_emu_stop(uc);
       return;

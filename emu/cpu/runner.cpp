@@ -1,10 +1,8 @@
 // The runner's face: program runs and the prompt's idle waits.
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
-
 #include "emu/cpu/engine.h"
+#include "emu/cpu/program_file.h"
 #include "emu/pc/dos/psp.h"
 
 namespace emu::cpu {
@@ -39,14 +37,13 @@ Runner::~Runner() = default;
 uint64_t Runner::instructions() const { return engine_->instructions(); }
 
 RunResult Runner::run_file(const std::string& host_path, const std::string& tail) {
-  std::ifstream in(host_path, std::ios::binary);
-  if (!in) {
+  std::vector<uint8_t> file;
+  if (std::optional<std::string> refused = read_program_file(host_path, &file)) {
     RunResult r;
     r.exit_code = -1;
-    r.aborted = "cannot read " + host_path;
+    r.aborted = *refused;
     return r;
   }
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return run_image(file, dos_path_of(host_path), tail);
 }
 
@@ -60,6 +57,7 @@ RunResult Runner::run_image(const std::vector<uint8_t>& file, const std::string&
     r.aborted = "cannot load " + dos_path + ": " + dos_error_text(p.error);
     return r;
   }
+  e.renew_after_programs();
   e.set_real_mode_start(p.cs, p.ip, p.ss, p.sp, p.psp, p.psp);
   // The loader wrote the program behind unicorn's back: no translation of
   // what was there before may survive.
@@ -102,7 +100,9 @@ RunResult Runner::idle(int count) {
     for (int reg : {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI,
                     UC_X86_REG_EDI, UC_X86_REG_EBP})
       e.put(reg, 0);
+    e.at_prompt = true;
     RunResult r = e.execute();
+    e.at_prompt = false;
     total.instructions += r.instructions;
     if (e.stop == Engine::Stop::kEnded) {
       e.m.dos.program_end.reset();

@@ -47,6 +47,26 @@
 // chain or INT 08h) raises INT 1Ch as a BIOS does; the tick itself is
 // already counted, never twice.
 //
+// Hostile programs. Whatever a program does, its run ends with a result or
+// a reason:
+//   - the budget counts instructions and charges for every interrupt the
+//     runner handles (kServiceCharge, kExceptionCharge); a session's runs
+//     together stop at RunnerOptions::session_budget, and at wall_seconds
+//     of host time when that is set;
+//   - a fault raised kNestedFaultLimit times before an instruction could
+//     begin is a triple fault: the run ends, as a PC would reset;
+//   - INT 6 (which unicorn reports as #UD) is a software interrupt; the
+//     trap flag and ICEBP with nobody on INT 1 just go on; real-mode IP
+//     wraps at 64 KB;
+//   - the ROM is read-only to the guest (a write ends the run), and its
+//     entries reached out of turn end the run (the stop entry outside an
+//     idle wait too);
+//   - every write of the emulated PC drops unicorn's translations of the
+//     bytes it covers (Memory::written()), so code a service wrote runs;
+//   - a fresh engine every kProgramsPerEngine programs keeps memory flat;
+//   - ports answer as emu/cpu/ports.h says; program files are read as
+//     emu/cpu/program_file.h says.
+//
 // DOS. INT 21h 48h/49h/4Ah manage MS-DOS-style memory control blocks; 31h
 // keeps exactly the paragraphs asked for (at least 6); 4Ch, 00h, INT 20h and
 // INT 27h end the program (emu/pc/dos/kernel.h says what DOS gives back).
@@ -94,7 +114,10 @@
 //     version 0.90, flags 3 (32-bit host, reflects to real mode), CL=3, PICs
 //     08h/70h; 0500h: no memory beyond conventional memory exists on this
 //     PC, so 0 free pages; 0501h fails (8013h); 0600h-0603h, 0702h/0703h
-//     succeed (nothing is paged); 0900h-0902h act on IF. Other functions:
+//     succeed (nothing is paged); 0900h-0902h act on IF. 0007h, 0008h,
+//     0009h and 000Ch refuse (8021h) a descriptor that would cover a byte
+//     of the host's tables and stacks (kGdtBase up to kHostTablesEnd).
+//     Other functions:
 //     CF set, AX=8001h, and a note in the report.
 //   - A software interrupt from protected mode goes to the client's handler
 //     if it set one (0205h), else to the host: INT 31h; INT 2Fh AX=1686h
@@ -127,10 +150,29 @@ namespace emu::cpu {
 
 // A program that runs this many instructions is taken for a runaway.
 constexpr uint64_t kDefaultBudget = 100'000'000;
+// All the runs of one runner together (a session) stop at this many.
+constexpr uint64_t kDefaultSessionBudget = 1'000'000'000;
+// The largest budget accepted: far beyond any run that can end in a day,
+// and far from wrapping a 64-bit count.
+constexpr uint64_t kMaxBudget = 1'000'000'000'000'000'000;
+// What an interrupt the runner handles costs the budget, besides the
+// instructions that ran: a service stands for the code a real BIOS or DOS
+// would run (kServiceCharge), and a CPU exception for the work of its
+// delivery (kExceptionCharge), so a loop through services or exceptions
+// reaches the budget as soon as a loop of plain instructions would. The
+// clock and the counts reported go by instructions alone.
+constexpr uint64_t kServiceCharge = 100;
+constexpr uint64_t kExceptionCharge = 1000;
+// A CPU exception raised this many times in a row before an instruction
+// could begin (a fault while the last one was delivered) is taken for the
+// triple fault at which a real PC resets.
+constexpr int kNestedFaultLimit = 3;
 
 struct RunnerOptions {
   bool dpmi = true;                 // offer the DPMI host
   uint64_t budget = kDefaultBudget; // instructions per program or idle wait
+  uint64_t session_budget = kDefaultSessionBudget;  // all runs together
+  double wall_seconds = 0;          // host time for all runs together; 0: no limit
   bool count = false;               // count instructions one by one (slower)
 };
 

@@ -34,12 +34,13 @@ void write_rom_stubs(Memory& memory) {
 }  // namespace
 
 Machine::Machine(MachineOptions options) {
-  mouse.present = options.mouse_driver;
+  mouse.present = options.mouse_driver && !options.null_mouse_vector;
   write_rom_stubs(memory);
   for (int v = 0; v < 256; ++v) set_vector(uint8_t(v), kRomSegment, uint16_t(kRomStubOffset + 4 * v));
   // No mouse driver: the vector leads to a bare IRET, as on a BIOS without
   // one, so a reset comes back with AX unchanged (0).
   if (!mouse.present) set_vector(0x33, kRomSegment, kRomIretOffset);
+  if (options.null_mouse_vector) set_vector(0x33, 0, 0);
   init_bios_data(memory);
   video.clear();
 }
@@ -59,7 +60,12 @@ void Machine::interrupt(uint8_t vector, Regs& r) {
   if (!dispatch(kServices, vector, *this, r)) note_unimplemented(vector, r);
 }
 
-void Machine::note(std::string text) { notes_.push_back(std::move(text)); }
+void Machine::note(std::string text) {
+  if (notes_.size() < kMaxNotes)
+    notes_.push_back(std::move(text));
+  else
+    ++notes_left_out_;
+}
 
 void Machine::note_unimplemented(uint8_t vector, const Regs& r) {
   note("unimplemented INT " + hex(vector, 0) + "h AX=" + hex(r.ax(), 0) + "h");

@@ -31,6 +31,10 @@ namespace emu {
 
 struct MachineOptions {
   bool mouse_driver = true;
+  // No driver, and INT 33h at 0000:0000 rather than at a bare IRET, as
+  // many BIOSes leave it: a program that raises it without looking jumps
+  // into the vector table.
+  bool null_mouse_vector = false;
 };
 
 class Machine {
@@ -47,17 +51,23 @@ class Machine {
   // The vector table at 0:0. Every vector starts at this machine's ROM
   // stub (INT FEh, vector, IRET at F000:1000+4v), so that a program that
   // chains to an old vector reaches the service and not itself; INT 33h
-  // without a mouse driver leads to a bare IRET instead.
+  // without a mouse driver leads to a bare IRET instead (to 0000:0000 with
+  // MachineOptions::null_mouse_vector).
   uint32_t vector(uint8_t v) const { return memory.read32(v * 4u); }
   void set_vector(uint8_t v, uint16_t segment, uint16_t offset);
   // True when the vector still points at this machine's own ROM.
   bool vector_is_ours(uint8_t vector) const;
 
-  // Notes for the report, in order: unimplemented services, oddities.
+  // Notes for the report, in order: unimplemented services, oddities. The
+  // first kMaxNotes are kept, later ones only counted (notes_left_out), so
+  // a program that repeats an oddity in a loop cannot grow them without
+  // bound.
+  static constexpr size_t kMaxNotes = 1000;
   void note(std::string text);
   // "unimplemented INT 21h AX=4E00h": the vector and AX in hexadecimal.
   void note_unimplemented(uint8_t vector, const Regs& r);
   const std::vector<std::string>& notes() const { return notes_; }
+  uint64_t notes_left_out() const { return notes_left_out_; }
 
   Memory memory;
   Clock clock{memory};
@@ -69,6 +79,7 @@ class Machine {
 
  private:
   std::vector<std::string> notes_;
+  uint64_t notes_left_out_ = 0;
 };
 
 }  // namespace emu

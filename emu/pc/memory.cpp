@@ -16,4 +16,19 @@ void Memory::fill(uint32_t a, uint8_t value, size_t n) {
   for (size_t i = 0; i < n; ++i) write8(a + uint32_t(i), value);
 }
 
+void Memory::add_span(uint32_t a) {
+  if (written_.size() < kMaxSpans) {
+    written_.push_back(Span{a, a + 1});
+    return;
+  }
+  Span all = written_.front();
+  for (const Span& s : written_) {
+    if (s.begin < all.begin) all.begin = s.begin;
+    if (s.end > all.end) all.end = s.end;
+  }
+  if (a < all.begin) all.begin = a;
+  if (a + 1 > all.end) all.end = a + 1;
+  written_.assign(1, all);
+}
+
 }  // namespace emu

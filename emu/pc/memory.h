@@ -5,6 +5,12 @@
 // are dropped, so no address a program hands a service can reach outside
 // the machine. Multi-byte values are little-endian and may straddle any
 // boundary.
+//
+// Every write made here (by a service, the loader, the DPMI host) is also
+// remembered as a span of addresses until clear_written(), so that a CPU
+// that translates guest code (emu/cpu) can drop what it translated from
+// those bytes: code that a service writes is the code that runs next. The
+// CPU's own writes do not go through here.
 #pragma once
 
 #include <cstddef>
@@ -44,7 +50,9 @@ class Memory {
   uint16_t read16(uint32_t a) const { return uint16_t(read8(a) | (read8(a + 1) << 8)); }
   uint32_t read32(uint32_t a) const { return read16(a) | (uint32_t(read16(a + 2)) << 16); }
   void write8(uint32_t a, uint8_t v) {
-    if (a < kMemorySize) bytes_[a] = v;
+    if (a >= kMemorySize) return;
+    bytes_[a] = v;
+    mark_written(a);
   }
   void write16(uint32_t a, uint16_t v) {
     write8(a, uint8_t(v));
@@ -60,8 +68,28 @@ class Memory {
   uint8_t* data() { return bytes_.data(); }
   const uint8_t* data() const { return bytes_.data(); }
 
+  // The bytes written since the last clear_written(): [begin, end) spans,
+  // neighbours merged; past kMaxSpans they merge into one that covers all.
+  struct Span {
+    uint32_t begin, end;
+  };
+  static constexpr size_t kMaxSpans = 32;
+  const std::vector<Span>& written() const { return written_; }
+  void clear_written() { written_.clear(); }
+
  private:
+  void mark_written(uint32_t a) {
+    if (!written_.empty() && a + 1 >= written_.back().begin && a <= written_.back().end) {
+      Span& last = written_.back();
+      if (a < last.begin) last.begin = a;
+      if (a + 1 > last.end) last.end = a + 1;
+      return;
+    }
+    add_span(a);
+  }
+  void add_span(uint32_t a);
   std::vector<uint8_t> bytes_;
+  std::vector<Span> written_;
 };
 
 }  // namespace emu

@@ -8,7 +8,11 @@
 namespace emu {
 namespace {
 
-std::string json_string(const std::string& s) {
+// A JSON string of `s`. Bytes 80h-FFh are UTF-8 already in the screen's
+// rows (screen_row_utf8); in every other string (commands, names, notes,
+// reasons: DOS bytes, or host bytes that need not be UTF-8) they are code
+// page 437, converted as the screen is, so the report is always valid JSON.
+std::string json_string(const std::string& s, bool utf8 = false) {
   std::string out = "\"";
   for (unsigned char c : s) {
     if (c == '"' || c == '\\') {
@@ -18,6 +22,8 @@ std::string json_string(const std::string& s) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", c);
       out += buf;
+    } else if (c >= 0x80 && !utf8) {
+      out += cp437_to_utf8(c);
     } else {
       out.push_back(char(c));
     }
@@ -51,6 +57,7 @@ void text_mouse(std::ostream& s, const MouseState& mouse) {
     s << "    [" << c.step << "] AX=" << hex4(c.ax) << " BX=" << hex4(c.bx) << " CX=" << hex4(c.cx)
       << " DX=" << hex4(c.dx) << "  ->  AX=" << hex4(c.out_ax) << " BX=" << hex4(c.out_bx)
       << " CX=" << hex4(c.out_cx) << " DX=" << hex4(c.out_dx) << "\n";
+  if (mouse.calls_not_logged) s << "    (" << mouse.calls_not_logged << " more requests, not logged)\n";
 }
 
 // The DOS memory blocks, the vectors a program changed, the notes.
@@ -68,6 +75,7 @@ void text_dos(std::ostream& s, const Machine& m) {
       s << "vector " << hex4(uint16_t(v)).substr(2) << "h: " << hex4(uint16_t(m.vector(uint8_t(v)) >> 16)) << ":"
         << hex4(uint16_t(m.vector(uint8_t(v)))) << "\n";
   for (const std::string& note : m.notes()) s << "note: " << note << "\n";
+  if (m.notes_left_out()) s << "note: " << m.notes_left_out() << " more notes left out\n";
 }
 
 void json_mouse(std::ostream& s, const MouseState& mouse) {
@@ -81,7 +89,9 @@ void json_mouse(std::ostream& s, const MouseState& mouse) {
       << ",\"out\":{\"ax\":" << c.out_ax << ",\"bx\":" << c.out_bx << ",\"cx\":" << c.out_cx
       << ",\"dx\":" << c.out_dx << "},\"step\":" << c.step << "}";
   }
-  s << "]}";
+  s << "]";
+  if (mouse.calls_not_logged) s << ",\"calls_not_logged\":" << mouse.calls_not_logged;
+  s << "}";
 }
 
 void json_runs(std::ostream& s, const RunReport& report) {
@@ -139,7 +149,7 @@ std::string format_text(const Machine& m, const RunReport& report) {
 std::string format_json(const Machine& m, const RunReport& report) {
   std::ostringstream s;
   s << "{\"exit_code\":" << report.exit_code() << ",\"screen\":[";
-  for (int row = 1; row <= kRows; ++row) s << (row > 1 ? "," : "") << json_string(screen_row_utf8(m, row));
+  for (int row = 1; row <= kRows; ++row) s << (row > 1 ? "," : "") << json_string(screen_row_utf8(m, row), true);
   s << "],\"cursor\":{\"col\":" << m.video.cursor_column() << ",\"row\":" << m.video.cursor_row() << "}";
   json_mouse(s, m.mouse);
   json_runs(s, report);
@@ -148,7 +158,9 @@ std::string format_json(const Machine& m, const RunReport& report) {
   if (report.aborted) s << ",\"aborted\":" << json_string(*report.aborted);
   s << ",\"notes\":[";
   for (size_t i = 0; i < m.notes().size(); ++i) s << (i ? "," : "") << json_string(m.notes()[i]);
-  s << "]}\n";
+  s << "]";
+  if (m.notes_left_out()) s << ",\"notes_left_out\":" << m.notes_left_out();
+  s << "}\n";
   return s.str();
 }
 

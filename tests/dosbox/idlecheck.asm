@@ -12,6 +12,9 @@
 ;   IDLECHK U   unplug: as H, and also points INT 33h at an IRET of the
 ;               resident part, so a mouse reset comes back with AX = 0 as
 ;               on a machine without a driver (DOSBox always has one).
+;   IDLECHK N   null: as H, and also sets INT 33h to 0000:0000, as many
+;               BIOSes leave it without a driver: a program that raises it
+;               without looking at the vector jumps into the vector table.
 ;   IDLECHK     check: puts a counting hook in front of the INT 33h driver,
 ;               raises INT 28h twice with every register and the flags set
 ;               to known patterns (the second round the complement of the
@@ -85,7 +88,7 @@ endstruc
         jmp start
 
 ; ===========================================================================
-; Resident part (kept by H and U): the sentinel and the unplugged driver.
+; Resident part (kept by H, U and N): the sentinel and the unplugged driver.
 ; ===========================================================================
 
 ; ---------------------------------------------------------------------------
@@ -115,7 +118,7 @@ resident_end:
 ; ---------------------------------------------------------------------------
 ; start - entry from DOS.
 ; Call with: CS = DS = ES = SS = PSP
-; Returns:   never; ends with INT 21h AH=31h (H, U) or AH=4Ch, exit code 0
+; Returns:   never; ends with INT 21h AH=31h (H, U, N) or AH=4Ch, exit code 0
 ; ---------------------------------------------------------------------------
 start:
         mov sp, stack_top                   ; inside us: we shrink below FFFEh
@@ -123,7 +126,7 @@ start:
         mov si, TAIL_TEXT
         mov cl, [TAIL_LENGTH]
         xor ch, ch
-.skip:  jcxz check
+.skip:  jcxz .check
         lodsb
         dec cx
         cmp al, ' '
@@ -135,11 +138,13 @@ start:
         je install
         cmp al, 'U'
         je install
-        jmp check
+        cmp al, 'N'
+        je install
+.check: jmp check
 
 ; ---------------------------------------------------------------------------
-; install - the H and U modes.
-; Call with: AL = 'H' or 'U'
+; install - the H, U and N modes.
+; Call with: AL = 'H', 'U' or 'N'
 ; Returns:   never: stays resident with the sentinel (and the IRET)
 ; ---------------------------------------------------------------------------
 install:
@@ -159,10 +164,21 @@ install:
         mov word [es:ICA_BASE + ica.magic], ICA_MAGIC
         pop ax
         cmp al, 'U'
+        je .unplug
+        cmp al, 'N'
         jne .keep
+        push ds
+        xor dx, dx
+        mov ds, dx                          ; DS:DX = 0000:0000
+        mov ax, 2533h
+        int DOS_INT
+        pop ds
+        jmp .unplugged
+.unplug:
         mov dx, no_driver
         mov ax, 2533h
         int DOS_INT
+.unplugged:
         mov dx, msg_unplugged
         jmp .say
 .keep:  mov dx, msg_hooked

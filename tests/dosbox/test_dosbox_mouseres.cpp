@@ -4,7 +4,7 @@
 //
 // DOSBox never raises INT 28h itself, so every idle interrupt here is one the
 // helper raised: the counts are exact. Its driver is always there; the "no
-// driver" case unplugs it with IDLECHK U.
+// driver" cases unplug it with IDLECHK U (an IRET) and N (a null vector).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +53,9 @@ const Scenario kScenarios[] = {
     // No driver: the message, and neither the vector nor memory changes
     // (the two checks around the run agree, free memory included).
     {"NoDriver", {idlechk("U"), idlechk(), mouseres(), idlechk()}, {kUntouched, kUntouched}, true, 0},
+    // INT 33h at 0000:0000, as many BIOSes leave it: MOUSERES reads the
+    // vector and raises nothing (raising it would run the vector table).
+    {"NullVector", {idlechk("N"), idlechk(), mouseres(), idlechk()}, {kUntouched, kUntouched}, true, 0},
 };
 
 // gtest prints a parameter on failure; the name says all.

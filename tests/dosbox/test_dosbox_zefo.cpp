@@ -98,11 +98,18 @@ TEST(ZefoExeInDosbox, CommandLinesAgreeWithTheTable) {
 }
 
 TEST(ZefoExeInDosbox, WithoutADriverTheMessageAndExitCode1) {
-  dos_test::DosboxSession box = dos_test::run_in_dosbox(
-      "zefo_nodriver", {{KUMEL_IDLECHK_COM, "U"}, {"", "cls"}, {kZefo, "on /?"}, {KUMEL_SCRDUMP_COM, "C:\\S.TXT"}});
-  ASSERT_EQ(box.status, 0) << box.log;
-  EXPECT_EQ(box.exit_codes[2], 1);
-  EXPECT_EQ(dump_rows(dos_test::read_file(box.scratch + "/S.TXT")), padded({"Gestore del mouse assente"}));
+  // U: INT 33h at an IRET, the reset answers AX = 0; N: INT 33h at
+  // 0000:0000, which ZEFO must not raise at all (it would jump into the
+  // vector table).
+  for (const char* how : {"U", "N"}) {
+    SCOPED_TRACE(how);
+    dos_test::DosboxSession box = dos_test::run_in_dosbox(
+        std::string("zefo_nodriver_") + how,
+        {{KUMEL_IDLECHK_COM, how}, {"", "cls"}, {kZefo, "on /?"}, {KUMEL_SCRDUMP_COM, "C:\\S.TXT"}});
+    ASSERT_EQ(box.status, 0) << box.log;
+    EXPECT_EQ(box.exit_codes[2], 1);
+    EXPECT_EQ(dump_rows(dos_test::read_file(box.scratch + "/S.TXT")), padded({"Gestore del mouse assente"}));
+  }
 }
 
 // The extender itself, through PROBE.EXE: which path it took, a pointer

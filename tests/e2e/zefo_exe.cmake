@@ -20,4 +20,4 @@ add_executable(zefo_exe_e2e_tests ${ZEFO_E2E_SOURCES})
 # as UTF-8).
 target_link_libraries(zefo_exe_e2e_tests PRIVATE kumel_test_support zefo_host platform_host emu_pc
                                                  ${ZEFO_E2E_UNICORN} gtest_main)
-gtest_discover_tests(zefo_exe_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+gtest_discover_tests(zefo_exe_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${KUMEL_EMU_TEST_ENV}" TIMEOUT 120)

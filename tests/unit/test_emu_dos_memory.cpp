@@ -144,3 +144,38 @@ TEST_F(Arena, FreeOwnedGivesBackEveryBlockOfOneOwner) {
 }
 
 }  // namespace
+
+// Chains a program wrote over: every request that walks them answers
+// "memory control blocks destroyed" (7) at once, and the report's list of
+// blocks is empty, instead of a walk that never ends.
+TEST(DosMemory, ChainsThatLoopOrLeaveTheArenaAreDestroyedBlocks) {
+  struct Row {
+    const char* name;
+    std::function<void(ArenaPc&, uint16_t a, uint16_t b)> trash;
+  };
+  auto size_of = [](ArenaPc& pc, uint16_t block, uint16_t size) { pc.m.memory.write16((block - 1) * 16 + 3, size); };
+  const Row rows[] = {
+      {"a block that wraps to itself", [&](ArenaPc& pc, uint16_t a, uint16_t) { size_of(pc, a, 0xFFFF); }},
+      {"a free block that leads back to the one before",
+       [&](ArenaPc& pc, uint16_t a, uint16_t b) { size_of(pc, b, uint16_t(a - b - 1)); }},
+      {"a last block that reaches past the arena",
+       [&](ArenaPc& pc, uint16_t, uint16_t b) {
+         pc.m.memory.write8((b - 1) * 16, 'Z');
+         size_of(pc, b, 0xF000);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ArenaPc pc;
+    uint16_t a = pc.allocate(0x10), b = pc.allocate(0x10);
+    EXPECT_FALSE(pc.call(0x49, 0, b).flags & emu::kCarryFlag);
+    row.trash(pc, a, b);
+    for (uint8_t ah : {0x48, 0x4A}) {
+      emu::Regs r = pc.call(ah, 0x100, a);
+      EXPECT_TRUE(r.flags & emu::kCarryFlag) << "AH=" << int(ah);
+      EXPECT_EQ(r.ax(), 7) << "AH=" << int(ah);
+    }
+    EXPECT_TRUE(pc.m.dos.memory_blocks().empty());
+    pc.m.dos.free_owned(0x0900);  // must end too
+  }
+}

@@ -10,6 +10,29 @@ bool valid_access(uint8_t access, uint8_t ext) {
   return (access & 0x10) && ((access >> 5) & 3) == 3 && !(ext & 0x20);
 }
 
+// True when the descriptor reaches a byte of the host's own tables and
+// stacks (its GDT, TSS, LDT): a client with one could write itself a way to
+// ring 0. Linear addresses wrap at 4 GB; an expand-down data segment covers
+// what lies above its limit.
+bool covers_host_tables(const Descriptor& d) {
+  uint64_t first = d.base, last = uint64_t(d.base) + d.limit();
+  if (!d.code() && (d.access & 0x04)) {
+    first = last + 1;
+    last = uint64_t(d.base) + (d.big() ? 0xFFFFFFFFu : 0xFFFFu);
+    if (first > last) return false;
+  }
+  auto overlaps = [](uint64_t a, uint64_t b) { return a < kHostTablesEnd && b >= kGdtBase; };
+  if (last <= 0xFFFFFFFFu) return overlaps(first, last);
+  return overlaps(first, 0xFFFFFFFFu) || overlaps(0, last - 0x100000000u);
+}
+
+// Writes the descriptor unless it would reach the host's tables (8021h).
+void store(Call& c, int i, const Descriptor& d) {
+  if (covers_host_tables(d)) return c.fail(kInvalidValue);
+  c.e.write_descriptor(i, d);
+  c.ok();
+}
+
 // The index of the descriptor BX names, or -1 after failing the call.
 int selected(Call& c) {
   int i = c.e.index_of(c.bx());
@@ -78,8 +101,7 @@ void set_base(Call& c) {
   if (i < 0) return;
   Descriptor d = c.e.read_descriptor(i);
   d.base = (uint32_t(c.cx()) << 16) | c.dx();
-  c.e.write_descriptor(i, d);
-  c.ok();
+  store(c, i, d);
 }
 
 void set_limit(Call& c) {
@@ -89,8 +111,7 @@ void set_limit(Call& c) {
   if (limit > 0xFFFFF && (limit & 0xFFF) != 0xFFF) return c.fail(kInvalidValue);
   Descriptor d = c.e.read_descriptor(i);
   d.set_limit(limit);
-  c.e.write_descriptor(i, d);
-  c.ok();
+  store(c, i, d);
 }
 
 void set_access(Call& c) {
@@ -100,8 +121,7 @@ void set_access(Call& c) {
   Descriptor d = c.e.read_descriptor(i);
   d.access = c.cl();
   d.flags = c.ch() & 0xD0;
-  c.e.write_descriptor(i, d);
-  c.ok();
+  store(c, i, d);
 }
 
 // A data descriptor over the same memory as BX's.
@@ -129,7 +149,7 @@ void set_descriptor(Call& c) {
   if (i < 0) return;
   uint64_t raw = read64(c.e.m.memory, c.buffer());
   Descriptor d = Descriptor::decode(raw);
-  if (!valid_access(d.access, d.flags)) return c.fail(kInvalidValue);
+  if (!valid_access(d.access, d.flags) || covers_host_tables(d)) return c.fail(kInvalidValue);
   write64(c.e.m.memory, kLdtBase + uint32_t(i) * 8, raw);
   c.ok();
 }

@@ -86,19 +86,24 @@ void Runner::Engine::enter_pm_handler(uint8_t, const FarPtr& handler) {
   Descriptor ssd;
   bool ok;
   uint32_t base = segment_base(s.ss, &ok, &ssd);
-  uint32_t esp = ssd.big() ? s.esp : (s.esp & 0xFFFF);
-  if (dpmi.big) {
-    esp -= 12;
-    m.memory.write32(base + esp, s.eip);
-    m.memory.write32(base + esp + 4, s.cs);
-    m.memory.write32(base + esp + 8, s.eflags);
-  } else {
-    esp -= 6;
-    m.memory.write16(base + (esp & 0xFFFF), uint16_t(s.eip));
-    m.memory.write16(base + ((esp + 2) & 0xFFFF), s.cs);
-    m.memory.write16(base + ((esp + 4) & 0xFFFF), uint16_t(s.eflags));
-  }
-  put(UC_X86_REG_ESP, ssd.big() ? esp : ((s.esp & 0xFFFF0000u) | (esp & 0xFFFF)));
+  // On a 16-bit stack SP wraps inside the segment, as the CPU pushes: the
+  // frame never lands below the segment's base.
+  uint32_t mask = ssd.big() ? 0xFFFFFFFFu : 0xFFFFu;
+  uint32_t esp = s.esp;
+  auto push = [&](uint32_t v) {
+    if (dpmi.big) {
+      esp -= 4;
+      m.memory.write16(base + (esp & mask), uint16_t(v));
+      m.memory.write16(base + ((esp + 2) & mask), uint16_t(v >> 16));
+    } else {
+      esp -= 2;
+      m.memory.write16(base + (esp & mask), uint16_t(v));
+    }
+  };
+  push(s.eflags);
+  push(s.cs);
+  push(s.eip);
+  put(UC_X86_REG_ESP, (s.esp & ~mask) | (esp & mask));
   put(UC_X86_REG_EFLAGS, s.eflags & ~(kInterruptFlag | kTrapFlag));  // handlers start with interrupts off
   m.memory.write32(rom_linear(kFarSlot), handler.off);
   m.memory.write16(rom_linear(kFarSlot) + 4, handler.sel);

@@ -8,6 +8,7 @@
 #include "emu/pc/bios/data_area.h"
 #include "emu/pc/machine.h"
 #include "emu/pc/services.h"
+#include "emu/pc/text.h"
 
 namespace emu {
 namespace {
@@ -20,14 +21,18 @@ uint16_t as_asked(const Regs& r, uint16_t key) { return r.ah() < 0x10 ? as_stand
 void read_key(Machine& m, Regs& r) {
   std::optional<uint16_t> key = m.keyboard.take();
   if (!key)
-    throw RunAborted("keyboard read (INT 16h AH=" + std::to_string(r.ah()) +
-                     "h) with no keystroke left in the script");
+    throw RunAborted("keyboard read (INT 16h AH=" + hex(r.ah(), 2) + "h) with no keystroke left in the script");
   r.set_ax(as_asked(r, *key));
 }
 
 // 01h/11h: ZF set when no key waits, else the key in AX, left in the ring.
+// A program that keeps asking with nothing left to come ends the run, as a
+// read would.
 void key_status(Machine& m, Regs& r) {
   std::optional<uint16_t> key = m.keyboard.peek();
+  if (!key && m.keyboard.polled_dry())
+    throw RunAborted("keyboard polled " + std::to_string(Keyboard::kEmptyPollLimit) + " times in a row (INT 16h AH=" +
+                     hex(r.ah(), 2) + "h) with no keystroke left in the script");
   r.set_zero(!key);
   if (key) r.set_ax(as_asked(r, *key));
 }

@@ -20,13 +20,28 @@ size_t Keyboard::in_ring() const {
 }
 
 void Keyboard::feed() {
-  while (!script_.empty() && put(script_.front())) script_.pop_front();
+  while (!script_.empty() && !script_.front().action && put(script_.front().key)) {
+    script_.pop_front();
+    --script_keys_;
+  }
+}
+
+void Keyboard::run_actions() {
+  while (!script_.empty() && script_.front().action) {
+    std::function<void()> action = std::move(script_.front().action);
+    script_.pop_front();
+    action();
+  }
 }
 
 void Keyboard::push_key(uint16_t key) {
-  script_.push_back(key);
+  empty_polls_ = 0;
+  script_.push_back({key, nullptr});
+  ++script_keys_;
   feed();
 }
+
+void Keyboard::push_action(std::function<void()> action) { script_.push_back({0, std::move(action)}); }
 
 void Keyboard::push_text(const std::string& text) {
   for (unsigned char c : text) push_key(uint16_t(c));
@@ -35,13 +50,18 @@ void Keyboard::push_text(const std::string& text) {
 std::optional<uint16_t> Keyboard::peek() {
   feed();
   uint16_t head = word(bda::kKeyboardHead);
-  if (head == word(bda::kKeyboardTail)) return std::nullopt;
+  if (head == word(bda::kKeyboardTail)) {
+    run_actions();  // the keys behind them come at the next request
+    return std::nullopt;
+  }
   return word(head);
 }
 
 std::optional<uint16_t> Keyboard::take() {
   std::optional<uint16_t> key = peek();
+  while (!key && !script_.empty()) key = peek();  // a read waits through the actions
   if (key) {
+    empty_polls_ = 0;
     set_word(bda::kKeyboardHead, after(word(bda::kKeyboardHead)));
     feed();
   }
@@ -49,6 +69,7 @@ std::optional<uint16_t> Keyboard::take() {
 }
 
 bool Keyboard::store(uint16_t key) {
+  empty_polls_ = 0;
   feed();  // the script's keys were typed first
   return put(key);
 }
@@ -61,6 +82,14 @@ bool Keyboard::put(uint16_t key) {
   return true;
 }
 
-size_t Keyboard::waiting() const { return in_ring() + script_.size(); }
+bool Keyboard::polled_dry() {
+  if (!script_.empty() || in_ring() > 0) {
+    empty_polls_ = 0;
+    return false;
+  }
+  return ++empty_polls_ >= kEmptyPollLimit;
+}
+
+size_t Keyboard::waiting() const { return in_ring() + script_keys_; }
 
 }  // namespace emu

@@ -14,11 +14,20 @@
 // ring itself (taking the word at the head and advancing it) therefore
 // sees the same keys, in the same order, as one that asks INT 16h, and the
 // script refills the room it frees the next time anyone asks.
+//
+// Between the keys the script may hold actions (push_action: the mouse
+// moving, a Shift key held down), things that happen at the user's pace.
+// Keys behind an action wait for it. An action happens when a program asks
+// INT 16h for a key (status or read) while the ring is empty, every key
+// before the action taken: a status request then finds nothing, so a
+// program that polls the keyboard and the mouse by turns sees the action
+// before the keys behind it; a read waits for it, then for the next key.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,6 +45,8 @@ class Keyboard {
   // scan code 0.
   void push_key(uint16_t key);
   void push_text(const std::string& text);
+  // Adds an action at the end of the script.
+  void push_action(std::function<void()> action);
 
   // The key at the head of the ring, or nothing when ring and script are empty.
   std::optional<uint16_t> peek();
@@ -45,7 +56,14 @@ class Keyboard {
   // full (the key is then lost).
   bool store(uint16_t key);
 
-  // Keys waiting in the ring and in the script.
+  // A status request found no key and nothing is left to come: true once
+  // that has happened kEmptyPollLimit times in a row (a program waiting for a
+  // key that never comes, by polling). Any key pushed, stored or taken
+  // starts the count again.
+  static constexpr unsigned kEmptyPollLimit = 10000;
+  bool polled_dry();
+
+  // Keys waiting in the ring and in the script (actions not counted).
   size_t waiting() const;
   bool empty() const { return waiting() == 0; }
 
@@ -56,8 +74,15 @@ class Keyboard {
   size_t in_ring() const;
   bool put(uint16_t key);                   // at the tail; false when full
   void feed();                              // script -> ring while there is room
+  void run_actions();                       // those at the script's front
+  struct Entry {
+    uint16_t key;
+    std::function<void()> action;           // set: an action, not a key
+  };
   Memory& memory_;
-  std::deque<uint16_t> script_;
+  std::deque<Entry> script_;
+  size_t script_keys_ = 0;
+  unsigned empty_polls_ = 0;
 };
 
 }  // namespace emu

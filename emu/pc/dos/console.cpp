@@ -8,6 +8,7 @@
 
 #include "emu/pc/dos/int21.h"
 #include "emu/pc/machine.h"
+#include "emu/pc/text.h"
 
 namespace emu {
 namespace {
@@ -82,8 +83,7 @@ bool DosKernel::console_input_step(Regs& r) {
   }
   std::optional<uint16_t> key = machine_.keyboard.take();
   if (!key)
-    throw RunAborted("keyboard read (INT 21h AH=" + std::to_string(r.ah()) +
-                     "h) with no keystroke left in the script");
+    throw RunAborted("keyboard read (INT 21h AH=" + hex(r.ah(), 2) + "h) with no keystroke left in the script");
   if (function == 0x0A) return line_step(machine_, buffer, *key);
   give_key(console, *key, r);
   if (function == 0x01 && !extended(*key)) machine_.video.teletype(uint8_t(*key));
@@ -131,8 +131,9 @@ void wait_for_keys(Machine& m, Regs& r) {
   }
 }
 
-// 0Bh: AL FFh when a key waits, else 0.
-void input_status(Machine& m, Regs& r) { r.set_al(m.keyboard.empty() && !m.dos.console.held_scan ? 0x00 : 0xFF); }
+// 0Bh: AL FFh when a key waits, else 0. Asking lets the script's actions
+// in front happen, as a status request of INT 16h does.
+void input_status(Machine& m, Regs& r) { r.set_al(!m.keyboard.peek() && !m.dos.console.held_scan ? 0x00 : 0xFF); }
 
 // 02h: DL to the screen.
 void write_char(Machine& m, Regs& r) { m.video.teletype(r.dl()); }

@@ -116,7 +116,7 @@ class DosKernel {
   // variables in `environment`, then the program's DOS path), the program's
   // block (COM: the largest free block; MZ: what the header asks, within the
   // largest free block), the prefix with `tail` at 80h (cut at 126
-  // characters), the image and its relocations. Makes the program the
+  // characters, with a note in the report when it was), the image and its relocations. Makes the program the
   // running one (current_psp, DTA at PSP:80h). The file's first two bytes,
   // not its name, tell MZ from COM. Errors: kInsufficientMemory, kBadFormat
   // (an MZ header that does not fit its file); nothing stays allocated then.

@@ -15,15 +15,25 @@ namespace {
 
 constexpr uint8_t kMiddle = 'M', kLast = 'Z';
 
+// A control block on a chain that ends at `end` (the arena's end). A block
+// is valid only with its signature and with its data inside the arena; the
+// next block is always above it, so every walk moves up and none is longer
+// than the arena, whatever a program wrote over the chain (a size of FFFFh
+// that wraps to its own segment, two blocks pointing at each other).
 struct Mcb {
   Memory& m;
   uint16_t seg;
+  uint16_t end;
   uint32_t at() const { return uint32_t(seg) << 4; }
   uint8_t sig() const { return m.read8(at()); }
   uint16_t owner() const { return m.read16(at() + 1); }
   uint16_t size() const { return m.read16(at() + 3); }
-  uint16_t next() const { return uint16_t(seg + 1 + size()); }
-  bool valid() const { return sig() == kMiddle || sig() == kLast; }
+  uint32_t data_end() const { return uint32_t(seg) + 1 + size(); }
+  bool valid() const { return (sig() == kMiddle || sig() == kLast) && data_end() <= end; }
+  // The next control block, or 0 after the last one or when the next one
+  // would not fit below the arena's end.
+  uint16_t next() const { return sig() == kMiddle && data_end() < end ? uint16_t(data_end()) : 0; }
+  Mcb at_next() const { return Mcb{m, next(), end}; }
   void set(uint8_t sig, uint16_t owner, uint16_t size) {
     m.write8(at(), sig);
     m.write16(at() + 1, owner);
@@ -36,22 +46,22 @@ struct Mcb {
 };
 
 // Merges the free blocks that follow a free block into it.
-void merge_free_followers(Memory& mem, Mcb& block) {
-  while (block.sig() == kMiddle) {
-    Mcb next{mem, block.next()};
+void merge_free_followers(Mcb& block) {
+  while (block.next()) {
+    Mcb next = block.at_next();
     if (!next.valid() || next.owner() != 0) return;
     block.set(next.sig(), 0, uint16_t(block.size() + 1 + next.size()));
   }
 }
 
 // Cuts `block` to `paragraphs`, the rest becoming a free block behind it.
-void split(Memory& mem, Mcb& block, uint16_t paragraphs) {
+void split(Mcb& block, uint16_t paragraphs) {
   if (block.size() <= paragraphs) return;
-  Mcb rest{mem, uint16_t(block.seg + 1 + paragraphs)};
+  Mcb rest{block.m, uint16_t(block.seg + 1 + paragraphs), block.end};
   rest.set(block.sig(), 0, uint16_t(block.size() - paragraphs - 1));
   rest.clear_name();
   block.set(kMiddle, block.owner(), paragraphs);
-  merge_free_followers(mem, rest);
+  merge_free_followers(rest);
 }
 
 }  // namespace
@@ -59,7 +69,7 @@ void split(Memory& mem, Mcb& block, uint16_t paragraphs) {
 void DosKernel::init_memory(uint16_t first, uint16_t end) {
   arena_first_ = first;
   arena_end_ = end;
-  Mcb block{machine_.memory, first};
+  Mcb block{machine_.memory, first, end};
   block.set(kLast, 0, uint16_t(end - first - 1));
   block.clear_name();
 }
@@ -68,12 +78,12 @@ uint16_t DosKernel::allocate(uint16_t paragraphs, uint16_t owner, uint16_t* segm
   if (largest) *largest = 0;
   if (arena_first_ == 0) return dos_error::kArenaTrashed;
   uint16_t best = 0;
-  for (Mcb block{machine_.memory, arena_first_};; block.seg = block.next()) {
+  for (Mcb block{machine_.memory, arena_first_, arena_end_};; block.seg = block.next()) {
     if (!block.valid()) return dos_error::kArenaTrashed;
     if (block.owner() == 0) {
-      merge_free_followers(machine_.memory, block);
+      merge_free_followers(block);
       if (block.size() >= paragraphs) {
-        split(machine_.memory, block, paragraphs);
+        split(block, paragraphs);
         block.set_owner(owner);
         block.clear_name();
         if (segment) *segment = uint16_t(block.seg + 1);
@@ -82,6 +92,7 @@ uint16_t DosKernel::allocate(uint16_t paragraphs, uint16_t owner, uint16_t* segm
       best = std::max(best, block.size());
     }
     if (block.sig() == kLast) break;
+    if (!block.next()) return dos_error::kArenaTrashed;
   }
   if (largest) *largest = best;
   return dos_error::kInsufficientMemory;
@@ -91,17 +102,18 @@ namespace {
 
 // Finds the control block of the block at `segment` on the chain: 0 and
 // `*error` set when the chain is broken or no block starts there.
-uint16_t find_block(const Memory& mem, uint16_t first, uint16_t segment, uint16_t* error) {
+uint16_t find_block(const Memory& mem, uint16_t first, uint16_t end, uint16_t segment, uint16_t* error) {
   *error = dos_error::kArenaTrashed;
   if (first == 0) return 0;
   Memory& m = const_cast<Memory&>(mem);  // Mcb reads only here
-  for (Mcb block{m, first};; block.seg = block.next()) {
+  for (Mcb block{m, first, end};; block.seg = block.next()) {
     if (!block.valid()) return 0;
     if (block.seg + 1 == segment) {
       *error = 0;
       return block.seg;
     }
     if (block.sig() == kLast || block.seg + 1 > segment) break;
+    if (!block.next()) return 0;
   }
   *error = dos_error::kInvalidBlock;
   return 0;
@@ -111,50 +123,47 @@ uint16_t find_block(const Memory& mem, uint16_t first, uint16_t segment, uint16_
 
 uint16_t DosKernel::free(uint16_t segment) {
   uint16_t error;
-  uint16_t mcb = find_block(machine_.memory, arena_first_, segment, &error);
+  uint16_t mcb = find_block(machine_.memory, arena_first_, arena_end_, segment, &error);
   if (error) return error;
-  Mcb{machine_.memory, mcb}.set_owner(0);
+  Mcb{machine_.memory, mcb, arena_end_}.set_owner(0);
   return 0;
 }
 
 uint16_t DosKernel::resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest) {
   if (largest) *largest = 0;
   uint16_t error;
-  uint16_t mcb = find_block(machine_.memory, arena_first_, segment, &error);
+  uint16_t mcb = find_block(machine_.memory, arena_first_, arena_end_, segment, &error);
   if (error) return error;
-  Mcb block{machine_.memory, mcb};
+  Mcb block{machine_.memory, mcb, arena_end_};
   if (paragraphs <= block.size()) {
-    split(machine_.memory, block, paragraphs);
+    split(block, paragraphs);
     return 0;
   }
   // What the block could reach by taking in the free blocks behind it.
   uint32_t reach = block.size();
-  if (block.sig() == kMiddle) {
-    for (Mcb next{machine_.memory, block.next()};; next.seg = next.next()) {
-      if (!next.valid() || next.owner() != 0) break;
-      reach += 1u + next.size();
-      if (next.sig() == kLast) break;
-    }
+  for (Mcb next = block.at_next(); next.seg; next.seg = next.next()) {
+    if (!next.valid()) return dos_error::kArenaTrashed;
+    if (next.owner() != 0) break;
+    reach += 1u + next.size();
   }
   if (reach < paragraphs) {
     if (largest) *largest = uint16_t(std::min<uint32_t>(reach, 0xFFFF));
     return dos_error::kInsufficientMemory;
   }
-  while (block.sig() == kMiddle) {
-    Mcb next{machine_.memory, block.next()};
+  while (block.next()) {
+    Mcb next = block.at_next();
     if (!next.valid() || next.owner() != 0 || block.size() >= paragraphs) break;
     block.set(next.sig(), block.owner(), uint16_t(block.size() + 1 + next.size()));
   }
-  split(machine_.memory, block, paragraphs);
+  split(block, paragraphs);
   return 0;
 }
 
 void DosKernel::free_owned(uint16_t owner) {
   if (arena_first_ == 0 || owner == 0) return;
-  for (Mcb block{machine_.memory, arena_first_};; block.seg = block.next()) {
+  for (Mcb block{machine_.memory, arena_first_, arena_end_}; block.seg; block.seg = block.next()) {
     if (!block.valid()) return;
     if (block.owner() == owner) block.set_owner(0);
-    if (block.sig() == kLast) return;
   }
 }
 
@@ -168,7 +177,7 @@ std::vector<MemoryBlock> DosKernel::memory_blocks() const {
   std::vector<MemoryBlock> blocks;
   if (arena_first_ == 0) return blocks;
   Memory& memory = machine_.memory;
-  for (Mcb block{memory, arena_first_};; block.seg = block.next()) {
+  for (Mcb block{memory, arena_first_, arena_end_};; block.seg = block.next()) {
     if (!block.valid()) return {};
     std::string name;
     for (int i = 0; i < 8; ++i) {
@@ -179,6 +188,7 @@ std::vector<MemoryBlock> DosKernel::memory_blocks() const {
     if (block.owner() == 0) name.clear();  // DOS leaves the name of a freed block behind
     blocks.push_back({uint16_t(block.seg + 1), block.size(), block.owner(), name});
     if (block.sig() == kLast) return blocks;
+    if (!block.next()) return {};
   }
 }
 

@@ -152,6 +152,10 @@ LoadedProgram DosKernel::load_program(const std::vector<uint8_t>& file, const st
   write_prefix(memory, psp,
                PrefixFields{uint16_t(psp + paras), current_psp ? current_psp : kShellPsp, env_seg,
                             machine_.vector(0x22), machine_.vector(0x23), machine_.vector(0x24), tail});
+  // DOS cuts a longer tail too, but silently: a cut "/A219" reads "/A2".
+  if (tail.size() > psp::kMaxTail)
+    machine_.note("the command tail of " + dos_path + " was cut to " + std::to_string(psp::kMaxTail) +
+                  " characters (" + std::to_string(tail.size()) + " given)");
   out.psp = psp;
   out.environment = env_seg;
   load_image(memory, file, img, paras, &out);

@@ -113,7 +113,10 @@ void MouseDriver::erase() {
 void MouseDriver::draw() {
   erase();
   if (!visible() || cursor_type != 0) return;
-  int column = x / 8, row = y / 8;
+  // Limits and positions a program sets may lie off the page (negative, or
+  // beyond 640 x 200): the cell stays on it, at the nearest edge, as real
+  // drivers keep their cursor, so no write lands outside video memory.
+  int column = clamp(x / 8, 0, kColumns - 1), row = clamp(y / 8, 0, kRows - 1);
   uint32_t at = kTextVideo + 2 * (row * kColumns + column);
   saved_cell = memory_.read16(at);
   memory_.write16(at, uint16_t((saved_cell & screen_mask) ^ cursor_mask));
@@ -127,6 +130,7 @@ void MouseDriver::reset() {
   fresh.present = present;
   fresh.buttons = buttons;
   fresh.calls = std::move(calls);
+  fresh.calls_not_logged = calls_not_logged;
   static_cast<MouseState&>(*this) = std::move(fresh);
 }
 
@@ -136,7 +140,10 @@ void MouseDriver::move(int new_x, int new_y) {
   if (drawn) draw();
 }
 
+// A press or release counts only as a change of the button: pressing a
+// button already down is no new press, as a driver sees it from the mouse.
 void MouseDriver::press(int button) {
+  if (button_state & (1 << button)) return;
   button_state |= uint8_t(1 << button);
   ++press_count[button];
   press_x[button] = x;
@@ -144,6 +151,7 @@ void MouseDriver::press(int button) {
 }
 
 void MouseDriver::release(int button) {
+  if (!(button_state & (1 << button))) return;
   button_state &= uint8_t(~(1 << button));
   ++release_count[button];
   release_x[button] = x;
@@ -162,7 +170,10 @@ void MouseDriver::interrupt(Regs& r, int step) {
   call.out_bx = r.bx();
   call.out_cx = r.cx();
   call.out_dx = r.dx();
-  calls.push_back(call);
+  if (calls.size() < kMaxLoggedCalls)
+    calls.push_back(call);
+  else
+    ++calls_not_logged;
 }
 
 }  // namespace emu

@@ -6,8 +6,13 @@
 // hide lowers it without limit. While shown, the software text cursor puts
 // (cell AND screen mask) XOR cursor mask over the cell under the mouse, and
 // the cell comes back when the cursor is hidden or moves. A zero mickey
-// ratio is ignored, unknown functions change nothing. Every request is
-// logged with its registers in and out and the step of the run that made it.
+// ratio is ignored, unknown functions change nothing. Wherever the limits
+// (07h/08h) and the position (04h) put the mouse, the cursor's cell is on
+// the 80 x 25 page: the nearest cell at its edge. Every request is
+// logged with its registers in and out and the step of the run that made it,
+// up to kMaxLoggedCalls requests; later ones are only counted
+// (calls_not_logged), so a program calling in a loop cannot grow the log
+// without bound.
 // With no driver present (MachineOptions::mouse_driver false) INT 33h leads
 // to a bare IRET: registers come back as they went, nothing is logged.
 #pragma once
@@ -30,6 +35,8 @@ struct MouseCall {
   int step;
 };
 
+constexpr size_t kMaxLoggedCalls = 100'000;
+
 // What the driver keeps, for the report and for tests.
 struct MouseState {
   bool present = true;
@@ -48,6 +55,7 @@ struct MouseState {
   uint32_t drawn_at = 0;
   uint16_t saved_cell = 0;
   std::vector<MouseCall> calls;
+  uint64_t calls_not_logged = 0;
   bool visible() const { return visibility >= 0; }
 };
 
