@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/common/pcemu.h"
 #include "tests/e2e/cpu_guest.h"
 #include "tests/unit/scratch_folder.h"
 
@@ -52,6 +53,25 @@ TEST(CpuDrives, FilesLeftOpenCloseWhenTheProgramEnds) {
     emu::cpu::RunResult r = runner.run_image(program, "C:\\OPEN.COM", "");
     EXPECT_EQ(r.exit_code, 5) << "AL: the handle, as the exit code";
     EXPECT_EQ(m.dos.handles.open_files(), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The environment lookup of the DOS build, with the DPMI host (the prefix's
+// word a selector, its base asked of the host) and without (a segment).
+TEST(CpuDrives, TheDosBuildFindsItsEnvironmentBothWays) {
+  test_support::ScratchFolder c;
+  c.dir("T");
+  for (bool dpmi : {true, false}) {
+    SCOPED_TRACE(dpmi ? "DPMI host" : "raw switch");
+    std::vector<std::string> flags{"--drive", "C=" + c.path(), "--set", "tmp=C:\\T"};
+    if (!dpmi) flags.push_back("--no-dpmi");
+    dos_test::PcemuRun pc = dos_test::run_pcemu({std::string(KUMEL_FILETEST_EXE) + " TMPFILE X.TMP"}, flags);
+    ASSERT_EQ(pc.status, 0) << pc.raw;
+    EXPECT_EQ(dos_test::screen_rows(pc.report)[0], "C:\\T\\X.TMP");
   }
 }
 
