@@ -1,5 +1,7 @@
 #include "emu/live/live.h"
 
+#include <chrono>
+#include <deque>
 #include <cstdio>
 
 #include "emu/live/mouse_feed.h"
@@ -20,6 +22,7 @@ class Live {
       std::fprintf(stderr, "pcemu: %s\n", error.c_str());
       return 2;
     }
+    m_.keyboard.set_source([this](bool wait) { return program_input(wait); });
     for (const std::string& line : lines) {
       if (stopped()) break;
       show_prompt();
@@ -30,8 +33,9 @@ class Live {
       show_prompt();
       if (read_line()) execute(line_);
     }
+    m_.keyboard.set_source(nullptr);
     terminal_.close();
-    if (!aborted_) return 0;
+    if (!aborted_ || done_) return 0;  // quit while a program waited for a key: no fault
     std::fprintf(stderr, "pcemu: %s\n", aborted_->c_str());
     return 3;
   }
@@ -54,7 +58,9 @@ class Live {
     if (line.find_first_not_of(" \t") == std::string::npos) return;
     m_.step = step_;
     StepResult step{line, 0, 0, std::nullopt};
+    in_program_ = true;
     aborted_ = prompt_.run_line(line, &step);
+    in_program_ = false;
     if (!aborted_ && cpu::idle_count(line) < 0) wait_idle();
     ++step_;
   }
@@ -65,29 +71,50 @@ class Live {
     if (r.aborted) aborted_ = "at the prompt after step " + std::to_string(step_) + ": " + *r.aborted;
   }
 
-  // Waits for the terminal, raising INT 28h meanwhile; false when the
-  // session ends. Events are handled by `on`, which returns true to stop.
+  // Waits for keys, raising INT 28h meanwhile at the prompt, and gives
+  // them to `on` in order until it returns true (the wait is over: true) or
+  // the session ends (false). Keys typed after that wait for the next one.
   template <typename Handler>
   bool wait_for(Handler on) {
-    while (!stopped()) {
+    for (;;) {
+      for (; !typed_.empty() && !stopped(); typed_.pop_front())
+        if (on(typed_.front())) return typed_.pop_front(), true;
+      if (stopped()) return false;
       paint();
       std::optional<std::string> bytes = terminal_.read(kIdleMs);
-      if (!bytes) return done_ = true, false;
-      if (bytes->empty()) {
-        wait_idle();
-        continue;
-      }
-      for (const TermEvent& e : decode_terminal(*bytes))
-        if (e.kind == TermEvent::Kind::kQuit) return done_ = true, false;
-        else if (e.kind == TermEvent::Kind::kMouse) mouse_event(e);
-        else if (on(e.key)) return true;
+      if (!bytes) done_ = true;
+      else if (!bytes->empty()) take(*bytes);
+      else if (!in_program_) wait_idle();  // DOS raises it itself for a program that waits
     }
-    return false;
+  }
+
+  // What the terminal sent: keys queued, the mouse moved, the quit key seen.
+  void take(const std::string& bytes) {
+    for (const TermEvent& e : decode_terminal(bytes))
+      if (e.kind == TermEvent::Kind::kQuit) done_ = true;
+      else if (e.kind == TermEvent::Kind::kMouse) mouse_event(e);
+      else typed_.push_back(e.key);
   }
 
   void mouse_event(const TermEvent& e) {
     mouse_.pointer_at(m_.mouse, e.column, e.row);
     mouse_.button(m_.mouse, e.button, e.pressed);
+  }
+
+  // Keys for a program that reads the keyboard: a read waits for one, a
+  // status request looks now and then (every kLookMs of host time).
+  bool program_input(bool wait) {
+    if (wait) return wait_for([this](uint16_t key) { return m_.keyboard.push_key(key), true; });
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_look_ >= std::chrono::milliseconds(kLookMs) && !stopped()) {
+      last_look_ = now;
+      paint();
+      std::optional<std::string> bytes = terminal_.read(0);
+      if (!bytes) done_ = true;
+      else take(*bytes);
+    }
+    for (; !typed_.empty(); typed_.pop_front()) m_.keyboard.push_key(typed_.front());
+    return !done_;
   }
 
   bool read_line() {
@@ -112,8 +139,11 @@ class Live {
   Painter painter_;
   MouseFeed mouse_;
   std::string line_;
+  std::deque<uint16_t> typed_;  // keys that came before anyone asked
   int step_ = 0;
   bool done_ = false;
+  bool in_program_ = false;
+  std::chrono::steady_clock::time_point last_look_{};
   std::optional<std::string> aborted_;
 };
 

@@ -33,6 +33,7 @@ namespace emu::live {
 
 constexpr int kIdleMs = 55;   // about one timer tick
 constexpr size_t kMaxLine = 126;
+constexpr int kLookMs = 10;   // a polling program looks at the terminal at most this often
 
 int run_live(Machine& machine, const std::vector<std::string>& lines, const cpu::SessionOptions& options,
              const cpu::Resolver& resolve);
