@@ -367,7 +367,8 @@ int main(int argc, char** argv) {
   if (!check_programs(o, resolve, &error) || !prepare(machine, o, &error)) return refuse(error);
   int status = 0;
   if (o.interactive) {
-    status = emu::live::run_live(machine, o.lines, o.session, resolve);
+    status = emu::live::run_live(machine, o.lines, o.session, resolve, &error);
+    if (status == 2) return refuse(error);
   } else {
     emu::RunReport report = emu::cpu::run_session(machine, o.lines, o.session, resolve);
     std::cout << (o.json ? emu::format_json(machine, report) : emu::format_text(machine, report));

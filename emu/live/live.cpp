@@ -16,12 +16,8 @@ class Live {
  public:
   Live(Machine& m, const cpu::SessionOptions& o, const cpu::Resolver& r) : m_(m), prompt_(m, o, r) {}
 
-  int run(const std::vector<std::string>& lines) {
-    std::string error;
-    if (!terminal_.open(kColumns, kRows, &error)) {
-      std::fprintf(stderr, "pcemu: %s\n", error.c_str());
-      return 2;
-    }
+  int run(const std::vector<std::string>& lines, std::string* error) {
+    if (!terminal_.open(kColumns, kRows, error)) return 2;
     m_.keyboard.set_source([this](bool wait) { return program_input(wait); });
     for (const std::string& line : lines) {
       if (stopped()) break;
@@ -150,9 +146,9 @@ class Live {
 }  // namespace
 
 int run_live(Machine& machine, const std::vector<std::string>& lines, const cpu::SessionOptions& options,
-             const cpu::Resolver& resolve) {
+             const cpu::Resolver& resolve, std::string* error) {
   Live live(machine, options, resolve);
-  return live.run(lines);
+  return live.run(lines, error);
 }
 
 }  // namespace emu::live

@@ -19,8 +19,8 @@
 // fault, a runaway): the terminal is restored first, then the reason is
 // printed on standard error.
 //
-// Returns pcemu's exit status: 0 quit or end of input, 3 aborted, 2 no
-// terminal to run in.
+// Returns pcemu's exit status: 0 quit or end of input, 3 aborted (the
+// reason printed), 2 no terminal to run in (the reason in *error).
 #pragma once
 
 #include <string>
@@ -36,6 +36,6 @@ constexpr size_t kMaxLine = 126;
 constexpr int kLookMs = 10;   // a polling program looks at the terminal at most this often
 
 int run_live(Machine& machine, const std::vector<std::string>& lines, const cpu::SessionOptions& options,
-             const cpu::Resolver& resolve);
+             const cpu::Resolver& resolve, std::string* error);
 
 }  // namespace emu::live
