@@ -47,6 +47,7 @@ void usage() {
                "  -c LINE     a line typed at the prompt: PROGRAM [ARGS...] or \"idle N\"\n"
                "  -i, --interactive  the PC live in this terminal, at its prompt (%s quits)\n"
                "  --png FILE  also write the final screen as a 640 x 400 PNG picture\n"
+               "  --echo      show the prompt and each -c line on the screen, as typed\n"
                "  --help      this text\n"
                "  --json      print the report as one JSON object\n"
                "  --no-mouse  a PC without a mouse driver\n"
@@ -296,6 +297,7 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
                         {"--no-mouse=null", &o->machine.null_mouse_vector, true},
                         {"--no-dpmi", &o->session.runner.dpmi, false},
                         {"--count", &o->session.count, true},
+                        {"--echo", &o->session.echo, true},
                         {"--help", &o->help, true},
                         {"-i", &o->interactive, true},
                         {"--interactive", &o->interactive, true}};

@@ -79,9 +79,19 @@ std::optional<std::string> Prompt::host_program(StepResult& step, const Program&
   return aborted;
 }
 
+void Prompt::type(const std::string& text) {
+  for (char c : text) m_.video.teletype(uint8_t(c));
+}
+
+void Prompt::show(const std::string& typed) {
+  if (m_.video.cursor_column() != 1) type("\r\n");
+  const Drives& d = m_.dos.drives;
+  type(std::string(1, char('A' + d.current())) + ":" + d.current_directory(d.current()) + ">" + typed);
+}
+
 // What COMMAND.COM says for a name that is no command and no program file.
 void Prompt::bad_command(StepResult& step) {
-  for (char c : std::string("Bad command or file name\r\n")) m_.video.teletype(uint8_t(c));
+  type("Bad command or file name\r\n");
   step.exit_code = -1;
 }
 
@@ -116,6 +126,7 @@ RunReport run_session(Machine& m, const std::vector<std::string>& lines, const S
       }
     }
     m.step = int(i);
+    if (options.echo) prompt.show(lines[i] + "\r\n");
     std::optional<std::string> aborted = prompt.run_line(lines[i], &step);
     after_program = idle_count(lines[i]) < 0;
     report.runs.push_back(step);
@@ -123,6 +134,10 @@ RunReport run_session(Machine& m, const std::vector<std::string>& lines, const S
       report.aborted = *aborted;
       break;
     }
+  }
+  if (options.echo && !report.aborted) {  // the prompt waits for the next line
+    prompt.show("");
+    if (after_program) prompt.wait(1);
   }
   if (options.count) report.instructions = prompt.instructions();
   return report;

@@ -36,6 +36,10 @@ using Resolver = std::function<std::optional<Program>(const std::string& name)>;
 struct SessionOptions {
   RunnerOptions runner;
   bool count = false;  // instruction counts in the report (exact: runner.count)
+  // The prompt and each line on the screen, as typed at the live prompt
+  // (pcemu --echo), and the prompt again after the last, waiting: one idle
+  // interrupt after a program.
+  bool echo = false;
 };
 
 // A command line split as the prompt splits it: the program's name, and the
@@ -55,6 +59,11 @@ class Prompt {
   Prompt(Machine& machine, const SessionOptions& options, const Resolver& resolve);
   // Runs one line, an "idle N" or a program; the reason when it aborted.
   std::optional<std::string> run_line(const std::string& line, StepResult* step);
+  // The prompt ("C:\>": the current drive and directory) on the screen, on
+  // a line of its own, followed by `typed`.
+  void show(const std::string& typed);
+  // Teletype output of `text` on the machine's screen.
+  void type(const std::string& text);
   // The prompt waits: one idle interrupt per count.
   RunResult wait(int idles) { return runner_.idle(idles); }
   uint64_t instructions() const { return runner_.instructions(); }

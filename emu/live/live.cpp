@@ -21,12 +21,11 @@ class Live {
     m_.keyboard.set_source([this](bool wait) { return program_input(wait); });
     for (const std::string& line : lines) {
       if (stopped()) break;
-      show_prompt();
-      type(line + "\r\n");
+      prompt_.show(line + "\r\n");
       execute(line);
     }
     while (!stopped()) {
-      show_prompt();
+      prompt_.show("");
       if (read_line()) execute(line_);
     }
     m_.keyboard.set_source(nullptr);
@@ -38,16 +37,7 @@ class Live {
 
  private:
   bool stopped() const { return done_ || aborted_.has_value(); }
-  void type(const std::string& text) {
-    for (char c : text) m_.video.teletype(uint8_t(c));
-  }
   void paint() { terminal_.write(painter_.update(m_)); }
-
-  void show_prompt() {
-    if (m_.video.cursor_column() != 1) type("\r\n");
-    const Drives& d = m_.dos.drives;
-    type(std::string(1, char('A' + d.current())) + ":" + d.current_directory(d.current()) + ">");
-  }
 
   // One line typed at the prompt; after a program, one idle interrupt.
   void execute(const std::string& line) {
@@ -121,11 +111,11 @@ class Live {
   // One key of the line being typed; true at Enter.
   bool edit(uint16_t key) {
     uint8_t c = uint8_t(key);
-    if (c == '\r') return type("\r\n"), true;
-    if (c == 8 && !line_.empty()) line_.pop_back(), type("\b \b");
+    if (c == '\r') return prompt_.type("\r\n"), true;
+    if (c == 8 && !line_.empty()) line_.pop_back(), prompt_.type("\b \b");
     if (c == 27)
-      for (; !line_.empty(); line_.pop_back()) type("\b \b");
-    if (c >= 0x20 && line_.size() < kMaxLine) line_.push_back(char(c)), type(std::string(1, char(c)));
+      for (; !line_.empty(); line_.pop_back()) prompt_.type("\b \b");
+    if (c >= 0x20 && line_.size() < kMaxLine) line_.push_back(char(c)), prompt_.type(std::string(1, char(c)));
     return false;
   }
 

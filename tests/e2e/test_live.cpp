@@ -66,6 +66,22 @@ TEST(PromptLine, AnUnknownCommandSaysSoOnTheScreenAndTheSequenceGoesOn) {
   EXPECT_EQ(m.video.cursor_row(), 2);
 }
 
+TEST(PromptLine, EchoShowsThePromptAndEachLineAsTyped) {
+  emu::Machine m;
+  emu::cpu::SessionOptions o;
+  o.echo = true;
+  emu::cpu::Resolver none = [](const std::string&) { return std::nullopt; };
+  emu::RunReport r = emu::cpu::run_session(m, {"nothing", "idle 1"}, o, none);
+  EXPECT_FALSE(r.aborted);
+  const char* const rows[] = {"C:\\>nothing", "Bad command or file name", "C:\\>idle 1", "C:\\>"};
+  for (int row = 1; row <= 4; ++row) {
+    std::string line = m.video.screen_line(row);
+    EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), rows[row - 1]);
+  }
+  EXPECT_EQ(m.video.cursor_column(), 5);
+  EXPECT_EQ(m.video.cursor_row(), 4);
+}
+
 uint16_t named(const char* name) { return *emu::key_named(name); }
 
 TEST(TerminalInput, KeysAsAPcKeyboardGivesThem) {
