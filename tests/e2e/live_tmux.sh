@@ -9,9 +9,10 @@ set -euo pipefail
 tmux_bin=$1
 pcemu=$2
 dir=$(mktemp -d)
-t() { "$tmux_bin" -S "$dir/socket" "$@"; }
+session=1  # each session its own server: a server that is going may not take a new one
+t() { "$tmux_bin" -S "$dir/socket$session" "$@"; }
 cleanup() {
-  t kill-server 2>/dev/null || true
+  for session in 1 2; do t kill-server 2>/dev/null || true; done
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -70,6 +71,7 @@ cmp -s "$dir/before" "$dir/after" || fail "the terminal's settings changed: $(di
 # A signal: the terminal is given back before pcemu goes.
 rm -f "$dir/status" "$dir/before" "$dir/after"
 t kill-server
+session=2
 t -f /dev/null new-session -d -x 90 -y 30 \
   "stty -a > $dir/before; $pcemu -i; echo \$? > $dir/status; stty -a > $dir/after; sleep 600"
 wait_row 1 'C:\>'
