@@ -3,12 +3,15 @@
 //
 //   pcemu [OPTIONS] PROGRAM [ARGS...]        one program
 //   pcemu [OPTIONS] -c LINE [-c LINE ...]    lines typed at the prompt, in order
+//   pcemu --interactive [OPTIONS] [-c LINE ...]   the PC live in the terminal (emu/live/live.h)
 //
+// A mistake on the command line (an unknown option, a bad value, a program
+// file that is not there) is one line on standard error and exit code 2.
 // A LINE is a program with its arguments, or "idle N" (the prompt waits for N
 // more idle interrupts); after each program the waiting prompt raises one (session.h).
 // Programs: mouseres (the built MOUSERES.EXE), zefo (the built ZEFO.EXE, or
-// the host build of the tool while there is none), or a path to an .EXE or
-// .COM file.
+// the host build of the tool while there is none), a path to an .EXE or
+// .COM file, or one of the mounted drives (--drive).
 #include <sys/stat.h>
 
 #include <cctype>
@@ -121,7 +124,8 @@ std::optional<std::string> drive_program(emu::Drives& drives, const std::string&
 }
 
 // What a name at the prompt runs: our programs, a host path, a program of
-// the mounted drives; nothing (a bad command) for any other name.
+// the mounted drives, a file the name leads to from the host's current
+// directory; nothing (a bad command) for any other name.
 emu::cpu::Resolver resolver(emu::Machine& m) {
   return [&m](const std::string& name) -> std::optional<emu::cpu::Program> {
     std::string n = lower(name);
@@ -132,10 +136,11 @@ emu::cpu::Resolver resolver(emu::Machine& m) {
                                  return platform::host::run_program(machine, tail, program_main);
                                }};
     }
-    struct stat st;  // a host path as it is (the runner says why it cannot run it), a bare name a file
+    struct stat st;  // a host path as it is (the runner says why it cannot run it)
     bool host_path = name[0] == '/' || name[0] == '.';
-    if (::stat(name.c_str(), &st) == 0 && (host_path || S_ISREG(st.st_mode))) return emu::cpu::Program{name, nullptr};
+    if (host_path && ::stat(name.c_str(), &st) == 0) return emu::cpu::Program{name, nullptr};
     if (std::optional<std::string> path = drive_program(m.dos.drives, name)) return emu::cpu::Program{*path, nullptr};
+    if (!host_path && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return emu::cpu::Program{name, nullptr};
     return std::nullopt;
   };
 }

@@ -1,8 +1,8 @@
 #include "emu/live/live.h"
 
 #include <chrono>
-#include <deque>
 #include <cstdio>
+#include <deque>
 
 #include "emu/live/mouse_feed.h"
 #include "emu/live/painter.h"
@@ -47,14 +47,17 @@ class Live {
     in_program_ = true;
     aborted_ = prompt_.run_line(line, &step);
     in_program_ = false;
-    if (!aborted_ && cpu::idle_count(line) < 0) wait_idle();
     ++step_;
+    if (!aborted_ && cpu::idle_count(line) < 0) wait_idle();
   }
 
+  // The prompt waits: requests made meanwhile carry the step before, as
+  // with -c lines.
   void wait_idle() {
-    m_.step = step_;
+    int before = step_ > 0 ? step_ - 1 : 0;
+    m_.step = before;
     cpu::RunResult r = prompt_.wait(1);
-    if (r.aborted) aborted_ = "at the prompt after step " + std::to_string(step_) + ": " + *r.aborted;
+    if (r.aborted) aborted_ = "at the prompt after step " + std::to_string(before) + ": " + *r.aborted;
   }
 
   // Waits for keys, raising INT 28h meanwhile at the prompt, and gives

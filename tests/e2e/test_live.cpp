@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,32 @@ TEST(PcemuForPeople, EachMistakeGetsOneLineThatNamesItAndStatus2) {
     dos_test::ProcessResult r = pcemu(row.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, row.line + help);
+  }
+}
+
+TEST(PcemuForPeople, ProgramsOfTheMountedDrivesRunByName) {
+  const std::string dir = testing::TempDir() + "live_drive";
+  ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir + "/SUB").c_str()), 0);
+  const char exit_42[] = "\xB8\x2A\x4C\xCD\x21";  // mov ax, 4C2Ah; int 21h
+  for (const char* name : {"/HELLO.COM", "/SUB/hi.com", "/NOTE.TXT"}) {
+    std::FILE* f = std::fopen((dir + name).c_str(), "wb");
+    std::fwrite(exit_42, 1, 5, f);
+    std::fclose(f);
+  }
+  struct Row {
+    const char* line;
+    int exit_code;
+  };
+  const Row rows[] = {{"HELLO", 42}, {"hello.com /x", 42}, {"C:\\SUB\\HI", 42}, {"note.txt", -1}, {"SUB", -1}};
+  std::vector<std::string> args = {"--json", "--drive", "C=" + dir};
+  for (const Row& row : rows) args.insert(args.end(), {"-c", row.line});
+  dos_test::ProcessResult r = pcemu(args);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    std::string run = std::string("\"command\":\"") + row.line + "\",\"exit_code\":" + std::to_string(row.exit_code);
+    for (size_t at = run.find('\\'); at != std::string::npos; at = run.find('\\', at + 2)) run.insert(at, "\\");
+    EXPECT_NE(r.out.find(run), std::string::npos) << r.out;
   }
 }
 
