@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "emu/cpu/session.h"
+#include "emu/pc/dos/mounts.h"
 #include "emu/pc/input/steps.h"
 #include "emu/pc/machine.h"
 #include "emu/pc/report.h"
@@ -53,6 +54,14 @@ void usage() {
                "  --no-mouse=null  no mouse driver, and INT 33h left at 0000:0000\n"
                "  --keys TEXT keystrokes typed when programs read the keyboard (\\r \\n \\t \\\\ \\xHH)\n"
                "  --time T    the time of day the PC starts at: HH:MM:SS.CC (default 12:00:00.00)\n"
+               "  --drive L=DIR      host folder DIR as drive L: (repeatable; without C:, an empty\n"
+               "                     scratch C: made for the run and removed after it)\n"
+               "  --lfn              the long-name functions (INT 21h AH=71h)\n"
+               "  --label L=TEXT     volume label of drive L:\n"
+               "  --fail-write N     file writes fail from the N-th on (disk full)\n"
+               "  --refuse-drive L   drive L: will not become the current drive\n"
+               "  --unlistable PATH  directory PATH (C:\\DIR) cannot be listed\n"
+               "  --set NAME=VALUE   a variable of the programs' environment\n"
                "  --input STEP  a step of scripted input, in order: \"keys TEXT\" ({Enter}, {Alt-X}, ...),\n"
                "              \"hold|release shift|ctrl|alt\", \"mouse move X Y\", \"mouse press|release|click left\"\n");
 }
@@ -114,6 +123,7 @@ struct Options {
   std::vector<std::string> lines;
   std::string keys;
   std::optional<emu::TimeOfDay> time;
+  emu::MountOptions drives;
   std::vector<std::string> input;  // --input steps, checked once the machine is there
 };
 
@@ -159,6 +169,19 @@ bool valid_line(const char* v) {
   return !c.name.empty() && !(c.name == "idle" && emu::cpu::idle_count(v) < 0);
 }
 
+// A drive option at argv[*i] (emu/pc/dos/mounts.h): 1 taken, 0 none, -1 bad.
+int mount_option(int argc, char** argv, int* i, emu::MountOptions* drives) {
+  struct Cursor {
+    int argc, *i;
+    char** argv;
+  } cursor{argc, i, argv};
+  auto next = [](void* c) -> const char* {
+    Cursor* n = static_cast<Cursor*>(c);
+    return *n->i + 1 < n->argc ? n->argv[++*n->i] : nullptr;
+  };
+  return emu::parse_mount_option(argv[*i], next, &cursor, drives);
+}
+
 bool append_value(const char* v, std::vector<std::string>* to) {
   if (v) to->push_back(v);
   return v != nullptr;
@@ -184,6 +207,7 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
       *f.target = f.value;
       return true;
     }
+  if (int taken = mount_option(argc, argv, i, &o->drives)) return taken > 0;
   if (arg == "--budget" || arg == "--session-budget" || arg == "--wall-limit") return parse_limit(arg, value(), o);
   if (arg == "--keys") {
     const char* v = value();
@@ -232,6 +256,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   emu::Machine machine(o.machine);
+  emu::RunDrives drives(machine.dos.drives, o.drives);
+  for (const std::string& v : o.drives.environment) machine.dos.environment.push_back(v);
   if (o.time) machine.clock.set_time_of_day(*o.time);
   machine.keyboard.push_text(o.keys);
   for (const std::string& step : o.input) {

@@ -37,6 +37,10 @@ size_t transfer_size();
 
 // Segment of the running program's prefix (command tail at 80h).
 uint16_t psp_segment();
+// Real-mode segment of the running program's environment (0: none). Under
+// a DPMI host PSP:2Ch holds a selector instead; the DOS backend then asks
+// the host for the selector's base.
+uint16_t environment_segment();
 
 // Ends the program with an exit code; nothing after it runs.
 [[noreturn]] void exit(uint8_t code);

@@ -98,7 +98,6 @@ uint16_t transfer_segment() {
 size_t transfer_size() { return kTransferSize; }
 
 uint16_t psp_segment() { return image_header.psp_segment; }
-
 void exit(uint8_t code) {
   asm volatile("ljmp *%[entry]" : : [entry] "m"(image_header.terminate), "a"(static_cast<uint32_t>(code)));
   __builtin_unreachable();

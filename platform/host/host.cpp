@@ -26,6 +26,7 @@ void conv_write(uint32_t linear, const void* src, size_t n) { machine().memory.w
 uint16_t transfer_segment() { return host::kTransferSegment; }
 size_t transfer_size() { return host::kTransferSize; }
 uint16_t psp_segment() { return machine().dos.current_psp; }
+uint16_t environment_segment() { return machine().memory.read16(emu::linear(machine().dos.current_psp, emu::psp::kEnvironment)); }
 
 void exit(uint8_t code) { throw host::ProgramExit{code}; }
 
@@ -35,11 +36,17 @@ void attach(emu::Machine* m) { machine_ = m; }
 emu::Machine* attached() { return machine_; }
 
 void set_command_tail(emu::Machine& m, const std::string& tail) {
-  // The program's block: its prefix and the transfer buffer behind it.
+  // The program's block: its prefix and the transfer buffer behind it; its
+  // environment (the kernel's variables) below the prefix.
+  std::string env;
+  for (const std::string& v : m.dos.environment)
+    if (env.size() + v.size() + 2 <= kEnvironmentSize) env += v + '\0';
+  env += '\0';
+  m.memory.write(emu::linear(kEnvironmentSegment, 0), env.data(), env.size());
   uint16_t parent = m.dos.current_psp ? m.dos.current_psp : kPspSegment;
   emu::write_prefix(m.memory, kPspSegment,
-                    emu::PrefixFields{uint16_t(kTransferSegment + kTransferSize / 16), parent, 0, m.vector(0x22),
-                                      m.vector(0x23), m.vector(0x24), tail});
+                    emu::PrefixFields{uint16_t(kTransferSegment + kTransferSize / 16), parent, kEnvironmentSegment,
+                                      m.vector(0x22), m.vector(0x23), m.vector(0x24), tail});
   m.dos.current_psp = kPspSegment;
 }
 

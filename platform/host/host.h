@@ -15,6 +15,8 @@ namespace platform::host {
 constexpr uint16_t kPspSegment = 0x0800;
 constexpr uint16_t kTransferSegment = 0x0810;
 constexpr size_t kTransferSize = 0x4000;
+constexpr uint16_t kEnvironmentSegment = 0x0700;   // up to the prefix: 4 KB
+constexpr size_t kEnvironmentSize = 0x1000;
 
 // Thrown by platform::exit to unwind back to whoever started the program.
 struct ProgramExit {
@@ -26,8 +28,9 @@ struct ProgramExit {
 void attach(emu::Machine* machine);
 emu::Machine* attached();
 
-// Writes a prefix with this command tail (cut at 126 characters) into the
-// machine and makes it the running program's.
+// Writes a prefix with this command tail (cut at 126 characters) and an
+// environment of the kernel's variables (DosKernel::environment, what fits
+// in 4 KB) into the machine and makes it the running program's.
 void set_command_tail(emu::Machine& machine, const std::string& tail);
 
 // Runs a program on the machine, from start-up to exit, and returns its exit

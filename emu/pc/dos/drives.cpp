@@ -1,37 +1,33 @@
 #include "emu/pc/dos/drives.h"
 
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
+#include "emu/pc/dos/names.h"
+
 namespace emu {
-namespace {
-
-// The names of a DOS path, "\" and "/" both separating.
-std::vector<std::string> names_of(const std::string& path) {
-  std::vector<std::string> names;
-  std::string name;
-  for (char c : path + "\\") {
-    if (c != '\\' && c != '/') {
-      name.push_back(char(std::toupper(static_cast<unsigned char>(c))));
-    } else if (!name.empty()) {
-      names.push_back(name);
-      name.clear();
-    }
-  }
-  return names;
-}
-
-}  // namespace
 
 Drives::Drives() = default;
 
 bool Drives::mount(int drive, const std::string& folder) {
   if (!valid(drive)) return false;
-  drives_[size_t(drive)].folder = folder;
+  Drive& d = drives_[size_t(drive)];
+  d.folder = folder;
+  char real[PATH_MAX];
+  d.real = ::realpath(folder.c_str(), real) ? std::string(real) : folder;
+  changed();
   return true;
 }
 
 bool Drives::mounted(int drive) const { return valid(drive) && !drives_[size_t(drive)].folder.empty(); }
+
+void Drives::set_label(int drive, const std::string& label) {
+  if (valid(drive)) drives_[size_t(drive)].label = label;
+}
+
+std::string Drives::label(int drive) const { return valid(drive) ? drives_[size_t(drive)].label : std::string(); }
 
 bool Drives::set_current(int drive) {
   if (!valid(drive)) return false;
@@ -51,16 +47,7 @@ bool Drives::set_current_directory(int drive, const std::string& path) {
 
 std::string Drives::resolve(int drive, const std::string& path) const {
   if (!valid(drive)) return "";
-  bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
-  std::vector<std::string> names = absolute ? std::vector<std::string>() : names_of(drives_[size_t(drive)].directory);
-  for (const std::string& name : names_of(path)) {
-    if (name == ".") continue;
-    if (name == "..") {
-      if (!names.empty()) names.pop_back();  // at the root, ".." stays there
-      continue;
-    }
-    names.push_back(name);
-  }
+  std::vector<std::string> names = dos_names::resolved(drives_[size_t(drive)].directory, path, true);
   std::string out;
   for (const std::string& name : names) out += "\\" + name;
   return out.empty() ? "\\" : out;
@@ -69,7 +56,10 @@ std::string Drives::resolve(int drive, const std::string& path) const {
 std::string Drives::host_path(int drive, const std::string& path) const {
   if (!mounted(drive)) return "";
   std::string out = drives_[size_t(drive)].folder;
-  for (const std::string& name : names_of(resolve(drive, path))) out += "/" + name;
+  for (const std::string& name : dos_names::resolved(drives_[size_t(drive)].directory, path, true)) {
+    std::string found = dos_names::host_entry_named(out, name);
+    out += "/" + (found.empty() ? name : found);
+  }
   return out;
 }
 

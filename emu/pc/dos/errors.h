@@ -17,6 +17,7 @@ constexpr uint16_t kArenaTrashed = 7;           // memory control blocks destroy
 constexpr uint16_t kInsufficientMemory = 8;
 constexpr uint16_t kInvalidBlock = 9;           // not the segment of a block
 constexpr uint16_t kBadFormat = 11;
+constexpr uint16_t kInvalidAccess = 12;         // an open mode DOS does not know
 constexpr uint16_t kInvalidData = 13;
 constexpr uint16_t kInvalidDrive = 15;
 constexpr uint16_t kCurrentDirectory = 16;      // the current directory cannot be removed

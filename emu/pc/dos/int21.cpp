@@ -15,7 +15,8 @@ Slots build_slots() {
   Slots slots{};
   for (dos::FunctionTable table :
        {dos::process_functions(), dos::memory_functions(), dos::console_functions(), dos::handle_functions(),
-        dos::dta_functions(), dos::system_functions(), dos::time_functions()})
+        dos::dta_functions(), dos::system_functions(), dos::time_functions(), dos::file_functions(),
+        dos::directory_functions(), dos::find_functions(), dos::long_name_functions()})
     for (size_t i = 0; i < table.count; ++i) {
       const dos::Function& f = table.rows[i];
       if (slots[f.ah]) throw std::logic_error("two handlers for INT 21h AH=" + std::to_string(f.ah));

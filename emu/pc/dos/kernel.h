@@ -7,7 +7,12 @@
 //   memory arena  MS-DOS's memory control blocks (memory.cpp);
 //   handles       what each handle stands for (handles.h);
 //   drives        letters, current directories, host folders (drives.h);
-//   DTA           the disk transfer address, later the searches (dta.cpp);
+//   DTA           the disk transfer address (dta.cpp);
+//   files         open, create, read, write, seek, close, delete
+//                 (files.cpp);
+//   directories   the current drive and directories, make and remove,
+//                 attributes (dirs.cpp);
+//   searches      find first and next, both kinds (find.cpp, lfn.cpp);
 //   console input the state of a character read in progress (console.cpp).
 // Operations return 0 or a DOS error code (dos/errors.h) and leave the
 // registers to the handlers, which set AX and the carry from what they
@@ -16,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,6 +155,76 @@ class DosKernel {
 
   Drives drives;
   DiskTransferArea dta;
+
+  // --- Files (files.cpp). Paths are DOS paths as a program passes them
+  // ("C:\DIR\F.TXT", "F.TXT"); a drive with no folder behind it, like a
+  // missing directory on the way, an empty path and a bare "C:", gives
+  // kPathNotFound. open: `mode` is AL
+  // of 3Dh (access in bits 0-2: 0 read, 1 write, 2 both; kInvalidAccess
+  // otherwise); a directory or, for writing, a read-only file give
+  // kAccessDenied. create truncates (kFileExists instead with `only_new`,
+  // the race-free create of 5Bh), a read-only or directory name gives
+  // kAccessDenied; `attributes` are kept as 4301h keeps them. read and
+  // write move the position by what they did; a write of 0 bytes cuts or
+  // extends the file there, as DOS does; a full disk writes nothing and
+  // reports 0 bytes, no error. seek: `origin` 0 start, 1 position, 2 end.
+  uint16_t open_file(const std::string& path, uint8_t mode, uint16_t* handle);
+  uint16_t create_file(const std::string& path, uint8_t attributes, bool only_new, uint16_t* handle);
+  uint16_t close_file(uint16_t handle);
+  uint16_t read_file(uint16_t handle, uint32_t at, uint16_t count, uint16_t* done);
+  uint16_t write_file(uint16_t handle, uint32_t at, uint16_t count, uint16_t* done);
+  uint16_t seek_file(uint16_t handle, uint8_t origin, int32_t offset, uint32_t* position);
+  uint16_t delete_file(const std::string& path);
+  // `path` split at its drive and taken to the host (Drives::locate).
+  uint16_t locate(const std::string& path, int* drive, Located* at);
+
+  // --- Directories (dirs.cpp). select_drive: false when the drive does
+  // not exist or refuses (the current one stays). current_directory: the
+  // path from the root without the drive and the leading "" ("" at the
+  // root), as 47h gives it; kInvalidDrive for a drive with no folder.
+  // get_attributes of a root gives 10h, as DOSBox gives it.
+  bool select_drive(int drive);
+  uint16_t change_directory(const std::string& path);
+  uint16_t make_directory(const std::string& path);
+  uint16_t remove_directory(const std::string& path);
+  uint16_t current_directory(int drive, std::string* out);
+  uint16_t get_attributes(const std::string& path, uint8_t* bits);
+  uint16_t set_attributes(const std::string& path, uint8_t bits);
+
+  // --- Searches (find.cpp). A search lists one directory in the drive's
+  // order; an entry shows when its name matches the pattern (8.3 rules, or
+  // the long-name rules with long_names) and the mask lets it through:
+  // hidden, system and directory entries only with their bit in `mask`,
+  // the volume label (first, at a root) only with 08h, and with a mask of
+  // 08h alone nothing else; every entry must also carry the `required`
+  // bits (the long-name search's CH). kFileNotFound when nothing matches,
+  // kPathNotFound when the directory is not there, kNoMoreFiles at the end.
+  struct Search {
+    int drive = 0;
+    std::string directory;               // resolved DOS path
+    std::string pattern;
+    uint8_t mask = 0, required = 0;
+    bool long_names = false;
+    uint32_t next = 0;                   // the next candidate's index
+  };
+  struct Found {
+    uint8_t attributes = 0;
+    uint32_t size = 0;                   // 4 GB or more shows as FFFFFFFFh
+    uint16_t time = 0, date = 0;         // DOS packed, from the host time (UTC)
+    std::string name, short_name;
+  };
+  uint16_t find_first(const std::string& path, uint8_t mask, uint8_t required, bool long_names, Search* s,
+                      Found* f);
+  uint16_t find_next(Search* s, Found* f);
+  // Long-name searches live here between 714Eh and 71A1h (lfn.cpp).
+  std::vector<std::optional<Search>> long_searches;
+  // The directories 4Eh searched, by the number a DTA keeps (find.cpp): a
+  // ring of kSearchedDirectories, the oldest number given out again when
+  // it is full, and the number of each directory in it.
+  static constexpr size_t kSearchedDirectories = 4096;
+  std::vector<std::pair<int, std::string>> searched_directories;
+  std::map<std::pair<int, std::string>, uint16_t> searched_numbers;
+  uint16_t next_searched = 0;
 
  private:
   void make_running(uint16_t psp);         // current_psp, its DTA, no read in progress

@@ -182,6 +182,7 @@ uint32_t DosKernel::end_program() {
       if (b.segment == psp) kept = uint32_t(b.paragraphs) * 16;
   } else {
     free_owned(psp);
+    handles.close_owned(psp);                  // DOS closes what an ending program left open
   }
   last_exit = uint16_t((end.resident ? 0x0300 : 0) | end.code);
   make_running(parent == psp ? 0 : parent);
