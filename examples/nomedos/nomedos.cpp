@@ -4,13 +4,18 @@
 //
 //   NOMEDOS nome [nome ...]
 //
-// For each name (upper-cased, as DOS stores it) two lines:
+// For each name (upper-cased, as DOS stores it) its lines:
 //
 //   C:\LETTERE\ZIA.TXT
-//     valido: unita' C, cartella C:\LETTERE\, file ZIA.TXT, livelli 1
+//     valido, livelli 1
+//     unita' C, cartella C:\LETTERE\, file ZIA.TXT
+//     su disco: file di 1234 byte
 //   CON.TXT
 //     non valido dalla posizione 1: nome di periferica
 //
+// "su disco" says what the name stands for now: a file and its size, a
+// folder, or nothing yet ("assente"); a name with wildcards matches no one
+// file and gets "assente" too.
 // "livelli" counts the folders below the root that the name goes through.
 // The reason for a name that is not valid is the first broken rule of
 // VALIDNAME: a device name, a reserved character, or the rule at that
@@ -20,9 +25,10 @@
 // text for no name or /?.
 //
 // An example of a program built on the installed KUMEL32 package: the
-// string, transform, search, file-name and path families, written to the
-// screen through the platform console.
+// string, transform, search, file-name, path and file families, written to
+// the screen through the platform console.
 #include "kumel32/filenames.h"
+#include "kumel32/files.h"
 #include "kumel32/paths.h"
 #include "kumel32/search.h"
 #include "kumel32/shortstring.h"
@@ -65,7 +71,15 @@ BYTE levels(const ShortString& folder) {
   return count > 0 && rooted == ShortString("\\") ? static_cast<BYTE>(count - 1) : count;
 }
 
-// Two lines for one name; true when it is valid.
+// What the name stands for on disk now.
+ShortString on_disk(const ShortString& name) {
+  if (ISDIR(name)) return "  su disco: cartella";
+  LONGINT size = EXIST(name);
+  if (size < 0) return "  su disco: assente";
+  return ShortString("  su disco: file di ") + INTTOSTR(size) + " byte";
+}
+
+// The lines for one name; true when it is valid.
 bool check(const ShortString& name) {
   write_line(name);
   BYTE position = VALIDNAME(name);
@@ -74,11 +88,13 @@ bool check(const ShortString& name) {
     return false;
   }
   ShortString folder = PATHOF(name);
-  ShortString line = "  valido: ";
+  write_line(ShortString("  valido, livelli ") + INTTOSTR(levels(folder)));
+  ShortString parts = " ";
   CHAR drive = CHARDRIVER(name);
-  if (drive) line = line + "unita' " + ShortString(&drive, 1) + ", ";
-  if (!folder.empty()) line = line + "cartella " + folder + ", ";
-  write_line(line + "file " + NAMEOF(name) + ", livelli " + INTTOSTR(levels(folder)));
+  if (drive) parts = parts + " unita' " + ShortString(&drive, 1) + ",";
+  if (!folder.empty()) parts = parts + " cartella " + folder + ",";
+  write_line(parts + " file " + NAMEOF(name));
+  write_line(on_disk(name));
   return true;
 }
 

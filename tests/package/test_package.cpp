@@ -4,7 +4,9 @@
 // version is what pcemu, the package and the distribution all say.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,13 +23,37 @@ struct Case {
   int exit_code;
 };
 
+// The folder both machines see as D:\TESTS\PACKAGE\DISK (DOSBox mounts the
+// build tree as D:, pcemu gets it with --drive), with a folder and a file of
+// 11 bytes in it.
+std::string disk() {
+  std::string host = std::string(KUMEL_PACKAGE_WORK) + "/disk";
+  std::filesystem::create_directories(host + "/LETTERE");
+  std::ofstream(host + "/LETTERE/ZIA.TXT", std::ios::binary) << "Cara zia,\r\n";
+  return dos_test::dos_path(host);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
 // One row per outcome, each name showing a different family at work.
 const std::vector<Case>& cases() {
+  static const std::string d = disk();
   static const std::vector<Case> rows = {
-      {"AllValid",
+      {"ValidButAbsent",
        "c:\\lettere\\zia.txt \\a\\b\\c.d",
-       {"C:\\LETTERE\\ZIA.TXT", "  valido: unita' C, cartella C:\\LETTERE\\, file ZIA.TXT, livelli 1", "\\A\\B\\C.D",
-        "  valido: cartella \\A\\B\\, file C.D, livelli 2"},
+       {"C:\\LETTERE\\ZIA.TXT", "  valido, livelli 1", "  unita' C, cartella C:\\LETTERE\\, file ZIA.TXT",
+        "  su disco: assente", "\\A\\B\\C.D", "  valido, livelli 2", "  cartella \\A\\B\\, file C.D",
+        "  su disco: assente"},
+       0},
+      {"FileAndFolderOnDisk",
+       lower(d) + "\\lettere\\zia.txt " + lower(d) + "\\lettere",
+       {d + "\\LETTERE\\ZIA.TXT", "  valido, livelli 4",
+        "  unita' D, cartella " + d + "\\LETTERE\\, file ZIA.TXT", "  su disco: file di 11 byte",
+        d + "\\LETTERE", "  valido, livelli 3", "  unita' D, cartella " + d + "\\, file LETTERE",
+        "  su disco: cartella"},
        0},
       {"DeviceAndDoubleBackslash",
        "con.txt a\\\\b",
@@ -52,7 +78,8 @@ std::string trimmed(const std::string& line) {
 TEST(NomedosFromThePackage, RunsInPcemu) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    dos_test::PcemuRun pc = dos_test::run_pcemu({std::string(KUMEL_NOMEDOS_EXE) + (c.args.empty() ? "" : " " + c.args)});
+    dos_test::PcemuRun pc = dos_test::run_pcemu({std::string(KUMEL_NOMEDOS_EXE) + (c.args.empty() ? "" : " " + c.args)},
+                                                {"--drive", std::string("D=") + KUMEL_DOSBOX_ROOT});
     ASSERT_EQ(pc.status, 0) << pc.raw;
     EXPECT_EQ(pc.report["exit_code"].as_int(), c.exit_code) << pc.raw;
     std::vector<std::string> rows = dos_test::screen_rows(pc.report);
