@@ -12,8 +12,10 @@
 # The texts are kept in UTF-8 with LF in SRCDIR (leggimi.txt, file_id.diz)
 # and shipped in code page 437 with CR LF; iconv fails on a character code
 # page 437 lacks, so such a text never ships. @VERSION@ in them becomes
-# VERSION. Every file gets one fixed date, so the ZIP is the same from build
-# to build. Needs iconv, zip and mtools.
+# VERSION. Every file and folder gets one fixed date (2026-01-01 12:00 UTC;
+# mtools takes it from SOURCE_DATE_EPOCH for the folders it makes), so the
+# ZIP and the image are the same bytes from build to build. Needs iconv, zip
+# and mtools.
 set -euo pipefail
 version=$1 zefo=$2 mouseres=$3 src=$4 out=$5 zip_out=$6 image_out=$7
 
@@ -31,7 +33,8 @@ cp "$zefo" "$stage/BIN/ZEFO.EXE"
 cp "$mouseres" "$stage/BIN/MOUSERES.EXE"
 
 files=(FILE_ID.DIZ BIN/ZEFO.EXE BIN/MOUSERES.EXE DOC/LEGGIMI.TXT)
-find "$stage" -exec touch -h -d "2026-01-01 12:00:00 UTC" {} +
+export SOURCE_DATE_EPOCH=1767268800
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 # -X: no Unix extra fields, -D: no directory entries (DOS unzips make them).
 (cd "$stage" && TZ=UTC zip -q -X -D "$zip_out.tmp" "${files[@]}")
