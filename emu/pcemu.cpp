@@ -39,6 +39,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: pcemu [OPTIONS] PROGRAM [ARGS...]\n"
                "       pcemu [OPTIONS] -c LINE [-c LINE ...]\n"
+               "       pcemu --version\n"
                "  PROGRAM     mouseres, zefo, or the path of an .EXE or .COM file\n"
                "  -c LINE     a line typed at the prompt: PROGRAM [ARGS...] or \"idle N\"\n"
                "  --json      print the report as one JSON object\n"
@@ -245,6 +246,10 @@ bool parse_command_line(int argc, char** argv, Options* o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("pcemu %s\n", PCEMU_VERSION);
+    return 0;
+  }
   Options o;
   if (!parse_command_line(argc, argv, &o)) {
     usage();
