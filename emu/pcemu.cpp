@@ -46,6 +46,7 @@ void usage() {
                "usage: pcemu [OPTIONS] PROGRAM [ARGS...]\n"
                "       pcemu [OPTIONS] -c LINE [-c LINE ...]\n"
                "       pcemu --interactive [OPTIONS] [-c LINE ...]\n"
+               "       pcemu --version\n"
                "  PROGRAM     mouseres, zefo, or the path of an .EXE or .COM file\n"
                "  -c LINE     a line typed at the prompt: PROGRAM [ARGS...] or \"idle N\"\n"
                "  -i, --interactive  the PC live in this terminal, at its prompt (%s quits)\n"
@@ -363,6 +364,10 @@ bool prepare(emu::Machine& machine, const Options& o, std::string* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("pcemu %s\n", PCEMU_VERSION);
+    return 0;
+  }
   Options o;
   if (!parse_command_line(argc, argv, &o)) return refuse(o.error);
   if (o.help) return usage(), 0;
