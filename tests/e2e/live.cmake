@@ -8,7 +8,8 @@ if(TARGET emu_live)
 
   find_program(TMUX_EXECUTABLE tmux REQUIRED)
   add_test(NAME LiveSessionUnderTmux
-           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/live_tmux.sh ${TMUX_EXECUTABLE} $<TARGET_FILE:pcemu>)
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/live_tmux.sh ${TMUX_EXECUTABLE} $<TARGET_FILE:pcemu>
+                   ${CPU_GUEST_DIR}/FAULT.COM)
   set_tests_properties(LiveSessionUnderTmux PROPERTIES ENVIRONMENT "${KUMEL_EMU_TEST_ENV}" TIMEOUT 120)
 endif()
 

@@ -3,16 +3,17 @@
 # mouse as the SGR reports a terminal sends), its pane is read back.
 # Checks the prompt, a bad command, the mouse cursor where the motion and
 # the ratio put it, and the terminal as it was before after the quit key
-# and after a signal.
-#   live_tmux.sh TMUX PCEMU
+# after a signal and after a guest fault.
+#   live_tmux.sh TMUX PCEMU FAULT_COM
 set -euo pipefail
 tmux_bin=$1
 pcemu=$2
+fault=$3  # a program the runner aborts: a guest fault
 dir=$(mktemp -d)
 session=1  # each session its own server: a server that is going may not take a new one
 t() { "$tmux_bin" -S "$dir/socket$session" "$@"; }
 cleanup() {
-  for session in 1 2; do t kill-server 2>/dev/null || true; done
+  for session in 1 2 3; do t kill-server 2>/dev/null || true; done
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -80,4 +81,15 @@ kill -TERM "$(pgrep -P "$shell")"
 for _ in $(seq 100); do [[ -s $dir/after ]] && break; sleep 0.1; done
 [[ "$(cat "$dir/status" 2>/dev/null)" == 143 ]] || fail "pcemu ended with status $(cat "$dir/status" 2>/dev/null) on SIGTERM"
 cmp -s "$dir/before" "$dir/after" || fail "the terminal's settings changed on SIGTERM"
+# A guest fault: the terminal first, then the reason, and status 3.
+rm -f "$dir/status" "$dir/before" "$dir/after"
+session=3
+t -f /dev/null new-session -d -x 90 -y 30 \
+  "stty -a > $dir/before; $pcemu -i --budget 1000 2> $dir/reason; echo \$? > $dir/status; stty -a > $dir/after; sleep 600"
+wait_row 1 'C:\>'
+type_line "$fault L"
+for _ in $(seq 100); do [[ -s $dir/after ]] && break; sleep 0.1; done
+[[ "$(cat "$dir/status" 2>/dev/null)" == 3 ]] || fail "pcemu ended with status $(cat "$dir/status" 2>/dev/null) on a fault"
+grep -q '^pcemu: .' "$dir/reason" || fail "no reason on standard error: $(cat "$dir/reason")"
+cmp -s "$dir/before" "$dir/after" || fail "the terminal's settings changed on a fault"
 echo "live session: prompt, bad command, mouse, quit and terminal all as they should be"
