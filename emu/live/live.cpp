@@ -115,6 +115,7 @@ class Live {
   bool edit(uint16_t key) {
     uint8_t c = uint8_t(key);
     if (c == '\r') return prompt_.type("\r\n"), true;
+    if (c == 3) return line_.clear(), prompt_.type("^C\r\n"), true;  // Ctrl-C: the line is dropped
     if (c == 8 && !line_.empty()) line_.pop_back(), prompt_.type("\b \b");
     if (c == 27)
       for (; !line_.empty(); line_.pop_back()) prompt_.type("\b \b");

@@ -5,7 +5,8 @@
 // -c lines go through (emu/cpu/session.h): it runs our programs by name and
 // the .EXE/.COM files of the mounted drives, and an unknown name says so on
 // the screen. It reads a line as DOS's buffered input does: characters are
-// echoed, Backspace takes one back, Esc drops the line, Enter runs it; at
+// echoed, Backspace takes one back, Esc drops the line (Ctrl-C too, on a
+// new line after "^C"), Enter runs it; at
 // most kMaxLine characters. While it waits for keys it raises the DOS idle
 // interrupt (INT 28h) every kIdleMs of host time, and once as it comes
 // back after a program, as DOS does, so a resident program on INT 28h
