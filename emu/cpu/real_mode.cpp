@@ -40,6 +40,8 @@ void Runner::Engine::on_interrupt(uint32_t intno) {
 void Runner::Engine::deliver(uint8_t vector, bool software) {
   if (!protected_mode())
     real_interrupt(vector, software);
+  else if (monitor_request(vector, software))
+    return;
   else if (dpmi.active)
     pm_interrupt(vector, software);
   else
@@ -186,6 +188,10 @@ void Runner::Engine::serve_real(uint8_t vector, bool framed) {
       put(UC_X86_REG_CS, kRomSegment);
     }
     put(UC_X86_REG_EIP, rom[kDosWait]);
+    return;
+  }
+  if (vector == 0x67 && options.v86) {
+    emm_interrupt();
     return;
   }
   if (vector == 0x2F)

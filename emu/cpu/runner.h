@@ -174,6 +174,8 @@ struct RunnerOptions {
   uint64_t session_budget = kDefaultSessionBudget;  // all runs together
   double wall_seconds = 0;          // host time for all runs together; 0: no limit
   bool count = false;               // count instructions one by one (slower)
+  bool v86 = false;                 // DOS in V86 mode under our memory manager (no DPMI host then)
+  bool vcpi = true;                 // with v86: its VCPI server (INT 67h AX=DExxh)
 };
 
 // How one program (or one idle wait) went.
