@@ -291,8 +291,10 @@ void Runner::Engine::set_real_mode_start(uint16_t cs, uint16_t ip, uint16_t ss, 
     close();
     open();
   }
-  if (options.v86 && !in_v86()) boot_v86();
-  put(UC_X86_REG_SS, ss);
+  if (options.v86)
+    enter_v86_stack(ss, sp);
+  else
+    put(UC_X86_REG_SS, ss);
   put(UC_X86_REG_ESP, sp);
   put(UC_X86_REG_DS, ds);
   put(UC_X86_REG_ES, es);

@@ -353,7 +353,7 @@ struct Runner::Engine {
 
   // --- the V86 monitor and its VCPI server (v86.cpp, vcpi.cpp)
   bool in_v86();                            // EFLAGS.VM with the monitor on
-  void boot_v86();                          // from real mode into V86 mode, counted for nobody
+  void enter_v86_stack(uint16_t ss, uint16_t sp);  // V86 mode with this stack, counted for nobody
   bool monitor_request(uint8_t vector, bool software);  // INT FDh from the monitor's ROM code
   void monitor_at_ring0();
   void leave_v86_for_ring0();

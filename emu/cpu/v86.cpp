@@ -15,9 +15,11 @@
 //     where the ROM loads the VCPI client's tables;
 //   - every EFLAGS write of the runner keeps VM and IOPL 3 while in V86 mode
 //     (Engine::put), so real_mode.cpp's frames and flags work unchanged.
-// The machine's entry into V86 mode (with every fresh engine) is the memory
-// manager's start at boot, before the program: its instructions count for
-// nobody.
+// The register API cannot load SS in V86 mode (unicorn's helper gives it
+// DPL 0, and with it the CPU's privilege level: POPF would then change
+// IOPL), so a program or an idle wait starts with SS:SP set by an IRETD
+// (enter_v86_stack), which on a fresh engine is also the memory manager's
+// start, as at boot; its instructions count for nobody.
 #include <vector>
 
 #include "emu/cpu/engine.h"
@@ -32,20 +34,25 @@ void Runner::Engine::write_io_bitmap() {
   m.memory.write8(kIoBitmapBase + kIoBitmapBytes, 0xFF);  // the byte the CPU may read past the map
 }
 
-// From real mode into V86 mode at the ROM's stop entry, where the run ends;
-// the budget and the counts are as they were.
-void Runner::Engine::boot_v86() {
+// Into V86 mode, from real mode or from V86 mode itself, with SS:SP loaded
+// by the CPU, at the ROM's stop entry, where the run ends; the budget and
+// the counts are as they were.
+void Runner::Engine::enter_v86_stack(uint16_t ss, uint16_t sp) {
   uint64_t was_executed = executed, was_counted = counted, was_spent = spent;
   v86.target = CpuState{};
   v86.target.cs = kRomSegment;
   v86.target.eip = rom[kStop];
-  v86.target.ss = kPromptStackSegment;
-  v86.target.esp = kPromptStackTop;
+  v86.target.ss = ss;
+  v86.target.esp = sp;
   v86.target.eflags = kVirtual8086 | kIopl3 | 2;
   v86.at_ring0 = V86Monitor::AtRing0::kEnterV86;
-  write_gdt();
-  put(UC_X86_REG_CS, kRomSegment);
-  put(UC_X86_REG_EIP, rom[kRmToPm]);
+  if (in_v86()) {
+    leave_v86_for_ring0();
+  } else {
+    write_gdt();
+    put(UC_X86_REG_CS, kRomSegment);
+    put(UC_X86_REG_EIP, rom[kRmToPm]);
+  }
   bool was_at_prompt = at_prompt;
   at_prompt = true;
   RunResult r = execute();
