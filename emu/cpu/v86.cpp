@@ -87,6 +87,9 @@ void Runner::Engine::monitor_at_ring0() {
     put(UC_X86_REG_EIP, rom[kVcpiToClient]);
     return;
   }
+  // Whatever the CPU went through in protected mode is over (engine.cpp's
+  // forget_exception: unicorn would take the next fault for a double one).
+  forget_exception();
   // An IRETD frame to V86 mode: EIP, CS, EFLAGS, ESP, SS, ES, DS, FS, GS.
   const CpuState& s = v86.target;
   uint32_t frame[] = {s.eip, s.cs, s.eflags, s.esp, s.ss, s.es, s.ds, s.fs, s.gs};
