@@ -180,8 +180,7 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
                         {"--no-mouse=null", &o->machine.null_mouse_vector, true},
                         {"--no-dpmi", &o->session.runner.dpmi, false},
                         {"--count", &o->session.count, true},
-                        {"--v86", &o->session.runner.v86, true},
-                        {"--no-vcpi", &o->session.runner.vcpi, false}};
+                        {"--v86", &o->session.runner.v86, true}, {"--no-vcpi", &o->session.runner.vcpi, false}};
   for (const Flag& f : flags)
     if (arg == f.name) {
       *f.target = f.value;

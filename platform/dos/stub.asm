@@ -47,7 +47,9 @@
 %include "image.inc"
 
 IDT_GATES       equ 32                  ; the CPU exceptions; any other vector is a #GP
-RM_STACK        equ 2048                ; BIOS, DOS and mouse drivers run on it
+RM_STACK        equ 1664                ; BIOS, DOS and mouse drivers run on it; 2 KB
+                                        ; less the VCPI path's 384 bytes, so the block
+                                        ; DOS gives the program stays 17968 bytes
 EXCEPTION_EXIT  equ 255                 ; exit code after a CPU exception
 ERROR_EXIT      equ 1                   ; exit code after a start-up message
 
