@@ -353,6 +353,7 @@ struct Runner::Engine {
 
   // --- the V86 monitor and its VCPI server (v86.cpp, vcpi.cpp)
   bool in_v86();                            // EFLAGS.VM with the monitor on
+  const char* real_place();                 // "V86 mode" or "real mode", for fault reports
   void enter_v86_stack(uint16_t ss, uint16_t sp);  // V86 mode with this stack, counted for nobody
   bool monitor_request(uint8_t vector, bool software);  // INT FDh from the monitor's ROM code
   void monitor_at_ring0();

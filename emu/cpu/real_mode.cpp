@@ -84,7 +84,7 @@ bool Runner::Engine::on_invalid_instruction() {
   if (!charge_interrupt(false)) return true;
   if (!protected_mode()) {
     if (m.vector_is_ours(6)) {
-      abort(fault_text(6, false, where(), "real mode"));
+      abort(fault_text(6, false, where(), real_place()));
     } else {
       enter_real_vector(6, uint16_t(get(UC_X86_REG_EIP)));
     }
@@ -101,7 +101,7 @@ void Runner::Engine::real_interrupt(uint8_t vector, bool software) {
   uint16_t ip = uint16_t(get(UC_X86_REG_EIP));
   if (!software) {
     if (m.vector_is_ours(vector))
-      abort(fault_text(vector, false, where(), "real mode"));
+      abort(fault_text(vector, false, where(), real_place()));
     else
       enter_real_vector(vector, ip);  // faults return to the faulting instruction
     return;

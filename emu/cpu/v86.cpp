@@ -28,6 +28,8 @@ namespace emu::cpu {
 
 bool Runner::Engine::in_v86() { return options.v86 && (get(UC_X86_REG_EFLAGS) & kVirtual8086); }
 
+const char* Runner::Engine::real_place() { return in_v86() ? "V86 mode" : "real mode"; }
+
 void Runner::Engine::write_io_bitmap() {
   static const std::vector<uint8_t> open_ports(kIoBitmapBytes + 1, 0);
   m.memory.write(kIoBitmapBase, open_ports.data(), kIoBitmapBytes);

@@ -45,6 +45,23 @@ TEST(V86Monitor, TheCpuShowsV86Mode) {
   EXPECT_EQ(report.exit_code(), 1) << "SMSW shows PE: no raw switch";
 }
 
+// What V86 mode forbids (HLT, at privilege 3) ends the run with its reason,
+// and the monitor takes the next program as before.
+TEST(V86Monitor, APrivilegedInstructionEndsTheRunOnly) {
+  emu::Machine m;
+  emu::cpu::RunnerOptions o;
+  o.v86 = true;
+  emu::cpu::Runner runner(m, o);
+  emu::cpu::RunResult halt = runner.run_image({0xFA, 0xF4}, "C:\\HALT.COM", "");  // cli; hlt
+  ASSERT_TRUE(halt.aborted);
+  EXPECT_TRUE(cpu_test::contains(*halt.aborted, "CPU exception 13 (general protection)")) << *halt.aborted;
+  EXPECT_TRUE(cpu_test::contains(*halt.aborted, "in V86 mode")) << *halt.aborted;
+  emu::cpu::RunResult next = runner.run_image({0xB8, 0x05, 0x4C, 0xCD, 0x21}, "C:\\EXIT.COM", "");
+  EXPECT_FALSE(next.aborted);
+  EXPECT_EQ(next.exit_code, 5);
+  EXPECT_TRUE(cpu_test::all_free(m));
+}
+
 TEST(VcpiServer, MeetsTheRegisterContracts) {
   emu::Machine m;
   emu::RunReport report = emu::cpu::run_session(m, {"VCPI", "VCPI"}, v86(), cpu_test::resolve);
