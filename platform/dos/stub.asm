@@ -47,8 +47,8 @@
 %include "image.inc"
 
 IDT_GATES       equ 32                  ; the CPU exceptions; any other vector is a #GP
-RM_STACK        equ 1664                ; BIOS, DOS and mouse drivers run on it; 2 KB
-                                        ; less the VCPI path's 384 bytes, so the block
+RM_STACK        equ 1648                ; BIOS, DOS and mouse drivers run on it; 2 KB
+                                        ; less the VCPI path's 400 bytes, so the block
                                         ; DOS gives the program stays 17968 bytes
 EXCEPTION_EXIT  equ 255                 ; exit code after a CPU exception
 ERROR_EXIT      equ 1                   ; exit code after a start-up message
@@ -651,12 +651,20 @@ vcpi_start:
         mov cx, 2 * 1024                ; both tables, every entry not present
         xor eax, eax
         rep stosd
-        mov ax, es
-        movzx eax, ax
-        shl eax, 4
-        mov [vcpi_switch], eax          ; CR3
-        add eax, 1000h | 7              ; the page table: present, writable, user
-        mov [es:0], eax
+        mov cx, es                      ; CR3 and the directory's entry hold
+        shr cx, 8                       ; physical addresses, and a manager may
+        mov ax, 0DE06h                  ; map the first megabyte as it likes:
+        int 67h                         ; the server says where our pages are
+        test ah, ah
+        jnz .refuse
+        mov [vcpi_switch], edx          ; CR3
+        inc cx                          ; the page table, the page after
+        mov ax, 0DE06h
+        int 67h
+        test ah, ah
+        jnz .refuse
+        or dl, 7                        ; present, writable, user
+        mov [es:0], edx
         mov ax, es
         add ax, 100h
         mov es, ax
