@@ -45,6 +45,8 @@ void usage() {
                "  --json      print the report as one JSON object\n"
                "  --no-mouse  a PC without a mouse driver\n"
                "  --no-dpmi   no DPMI host (INT 2Fh AX=1687h finds none)\n"
+               "  --v86       DOS in V86 mode under an expanded-memory manager with VCPI (no DPMI host)\n"
+               "  --no-vcpi   with --v86: the memory manager offers no VCPI\n"
                "  --count     count executed instructions\n"
                "  --budget N  instructions a program may run before it counts as a runaway\n"
                "              (default 100000000; 1 to 10^18)\n"
@@ -201,7 +203,8 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
                         {"--no-mouse", &o->machine.mouse_driver, false},
                         {"--no-mouse=null", &o->machine.null_mouse_vector, true},
                         {"--no-dpmi", &o->session.runner.dpmi, false},
-                        {"--count", &o->session.count, true}};
+                        {"--count", &o->session.count, true},
+                        {"--v86", &o->session.runner.v86, true}, {"--no-vcpi", &o->session.runner.vcpi, false}};
   for (const Flag& f : flags)
     if (arg == f.name) {
       *f.target = f.value;
