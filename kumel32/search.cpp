@@ -154,11 +154,31 @@ struct Needle {
   uint8_t c1 = 0, c2 = 0;
   unsigned literals = 0;
 
-  Needle(const uint8_t* pattern, unsigned length, bool joker) : p(pattern), m(length), wildcard(joker) {
+  Needle(const uint8_t* pattern, unsigned length, unsigned starts, bool joker)
+      : p(pattern), m(length), wildcard(joker) {
+    literals = m;
+    if (wildcard)
+      for (unsigned k = 0; k < m; ++k) literals -= p[k] == '?';
+    // The rarest two among the first and the last 8 places (where the
+    // patterns that differ from a text mostly differ), all of them when
+    // those hold fewer than two literal places. With fewer starts than a
+    // block the filter is a plain test: the first and the last place.
     unsigned r1 = 256, r2 = 256;
-    for (unsigned k = 0; k < m; ++k) {
+    if (m <= 16 || (!wildcard && starts < kBlock)) {
+      if (m > 16) o1 = 0, o2 = m - 1, r1 = r2 = 0;
+      else consider(0, m, r1, r2);
+    } else {
+      consider(0, 8, r1, r2);
+      consider(m - 8, m, r1, r2);
+      if ((r1 == 256 && literals >= 1) || (r2 == 256 && literals >= 2)) consider(8, m - 8, r1, r2);
+    }
+    if (literals == 1) o2 = o1;
+    c1 = p[o1];
+    c2 = p[o2];
+  }
+  void consider(unsigned from, unsigned to, unsigned& r1, unsigned& r2) {
+    for (unsigned k = from; k < to; ++k) {
       if (wildcard && p[k] == '?') continue;
-      ++literals;
       const unsigned r = kCommonness.of[p[k]];
       if (r <= r1) {
         r2 = r1, o2 = o1;
@@ -167,9 +187,6 @@ struct Needle {
         r2 = r, o2 = k;
       }
     }
-    if (literals == 1) o2 = o1;
-    c1 = p[o1];
-    c2 = p[o2];
   }
   bool filter_is_match() const { return literals <= 2; }
 };
@@ -192,8 +209,10 @@ class Walk {
   // answers another way, so no input costs more than a bounded amount).
   bool forward() {
     unsigned i = 0;
-    for (; i + kBlock <= starts_; i += kBlock)
-      if (take_forward(block(t_ + i), i)) return !gave_up_;
+    for (; i + kBlock <= starts_; i += kBlock) {
+      const uint32_t mask = block(t_ + i);
+      if (mask != 0 && take_forward(mask, i)) return !gave_up_;
+    }
     if (i == starts_) return true;
     if (starts_ >= kBlock) {
       const unsigned base = starts_ - kBlock;  // overlaps starts already seen
@@ -207,8 +226,10 @@ class Walk {
 
   bool backward() {
     unsigned end = starts_;
-    for (; end >= kBlock; end -= kBlock)
-      if (take_backward(block(t_ + end - kBlock), end - kBlock)) return !gave_up_;
+    for (; end >= kBlock; end -= kBlock) {
+      const uint32_t mask = block(t_ + end - kBlock);
+      if (mask != 0 && take_backward(mask, end - kBlock)) return !gave_up_;
+    }
     if (end == 0) return true;
     if (starts_ >= kBlock) {
       take_backward(block(t_) & low_bits(end << kShift), 0);
@@ -323,7 +344,7 @@ class Walk {
 unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
                         bool from_right, unsigned nth) {
   if (m == 0 || m > n || nth == 0) return 0;
-  const Needle needle(pattern, m, wildcard);
+  const Needle needle(pattern, m, n - m + 1, wildcard);
   const unsigned starts = n - m + 1;
   if (needle.literals == 0) return nth > starts ? 0 : from_right ? starts - nth + 1 : nth;
   Walk walk(needle, text, n, nth);
@@ -335,7 +356,7 @@ unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text,
 
 unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
   if (m == 0 || m > n) return 0;
-  const Needle needle(pattern, m, wildcard);
+  const Needle needle(pattern, m, n - m + 1, wildcard);
   if (needle.literals == 0) return n - m + 1;
   Walk walk(needle, text, n, 256);  // more than any text has: every start
   if (walk.forward()) return walk.seen;
