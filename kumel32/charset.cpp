@@ -16,21 +16,25 @@ struct ByteSet {
 
 }  // namespace
 
-ShortString UNION(ShortString S1, ShortString S2) {
-  S1 = SINGLE(S1);
-  S2 = SINGLE(S2);
-  if (S1.length() + S2.length() >= 256) return ShortString();
-  return SINGLE(concat(S1, S2));
+ShortString UNION(const ShortString& S1, const ShortString& S2) {
+  const ShortString a = SINGLE(S1), b = SINGLE(S2);
+  if (a.length() + b.length() >= 256) return ShortString();
+  // a has no repeats: its members, then those of b that a lacks.
+  const ByteSet in_a(a);
+  ShortString out = a;
+  for (unsigned i = 0; i < b.length(); ++i)
+    if (!in_a.has[b.data()[i]]) out.push_back(b.data()[i]);
+  return out;
 }
 
-ShortString INTERSECTION(ShortString S1, ShortString S2) {
-  S1 = SINGLE(S1);
-  S2 = SINGLE(S2);
-  if (S1.length() > S2.length()) EXCHANGESTR(S1, S2);
-  const ByteSet in_s2(S2);
+ShortString INTERSECTION(const ShortString& S1, const ShortString& S2) {
+  const ShortString a = SINGLE(S1), b = SINGLE(S2);
+  const bool a_smaller = a.length() <= b.length();
+  const ShortString& small = a_smaller ? a : b;
+  const ByteSet in_other(a_smaller ? b : a);
   ShortString S3;
-  for (unsigned i = 0; i < S1.length(); ++i)
-    if (in_s2.has[S1.data()[i]]) S3.push_back(S1.data()[i]);
+  for (unsigned i = 0; i < small.length(); ++i)
+    if (in_other.has[small.data()[i]]) S3.push_back(small.data()[i]);
   return S3;
 }
 
@@ -40,16 +44,18 @@ void EXCHANGESTR(ShortString& S1, ShortString& S2) {
   S2 = S3;
 }
 
-ShortString FREECHAR(ShortString C, ShortString S) {
+ShortString FREECHAR(const ShortString& C, const ShortString& S) {
   // Removing the characters of C one after another leaves the same as
   // removing all of them in one pass.
   const ByteSet removed(C);
+  ShortString out;
   unsigned kept = 0;
-  uint8_t* p = S.data();
+  const uint8_t* p = S.data();
+  uint8_t* q = out.data();
   for (unsigned i = 0; i < S.length(); ++i)
-    if (!removed.has[p[i]]) p[kept++] = p[i];
-  S.set_length(kept);
-  return S;
+    if (!removed.has[p[i]]) q[kept++] = p[i];
+  out.set_length(kept);
+  return out;
 }
 
 }  // namespace kumel32

@@ -11,6 +11,8 @@
 // Header-only and freestanding: no heap, no C library, no global constructors
 // (the default constructor is constexpr, so a global string is built by the
 // compiler, not at start-up), so it builds unchanged into the DOS image.
+// Bulk copies are the compiler's memcpy and memmove (on DOS the runtime's,
+// a dword a step).
 #pragma once
 
 #include <stddef.h>
@@ -47,9 +49,8 @@ class BasicShortString {
 
   // From bytes and a count, cut at the capacity.
   BasicShortString(const void* bytes, size_t count) : length_(0) {
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
     if (count > Capacity) count = Capacity;
-    for (size_t i = 0; i < count; ++i) chars_[i] = p[i];
+    __builtin_memcpy(chars_, bytes, count);
     length_ = static_cast<uint8_t>(count);
   }
 
@@ -90,12 +91,8 @@ class BasicShortString {
 
   void assign(const uint8_t* bytes, unsigned count) {
     if (count > Capacity) count = Capacity;
-    // memmove semantics: the source may be this string's own characters.
-    if (bytes > chars_) {
-      for (unsigned i = 0; i < count; ++i) chars_[i] = bytes[i];
-    } else if (bytes < chars_) {
-      for (unsigned i = count; i-- > 0;) chars_[i] = bytes[i];
-    }
+    // The source may be this string's own characters.
+    if (bytes != chars_) __builtin_memmove(chars_, bytes, count);
     length_ = static_cast<uint8_t>(count);
   }
 
