@@ -94,7 +94,7 @@ bool joker_equal(char t, char p) { return p == '?' || p == t; }
 // STRINGA with SUB's occurrence at `at` (from 1) replaced by STR, cut at 255.
 ShortString replace_into(const std::string& text, unsigned long at, size_t m, const std::string& by) {
   if (at == 0) return bytes(text);
-  ShortString out;
+  ShortString out{ShortString::Unfilled()};
   size_t n = 0;
   auto put = [&](const char* p, size_t k) {
     if (k > 255 - n) k = 255 - n;
@@ -258,7 +258,7 @@ void add_search_cases(std::vector<Case>& cases) {
 // ---- The short routines.
 
 ShortString from_view(std::string_view v) {
-  ShortString out;
+  ShortString out{ShortString::Unfilled()};
   std::memcpy(out.data(), v.data(), v.size());
   out.set_length(static_cast<unsigned>(v.size()));
   return out;
@@ -269,7 +269,7 @@ ShortString grouped(int32_t v) {
   char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
   const char* first = digits + (v < 0 ? 1 : 0);
   unsigned n = static_cast<unsigned>(end - first);
-  ShortString out;
+  ShortString out{ShortString::Unfilled()};
   if (v < 0) out.push_back('-');
   for (unsigned i = 0; i < n; ++i) {
     if (i != 0 && (n - i) % 3 == 0) out.push_back('.');
@@ -303,7 +303,7 @@ ShortString bitset_intersection(const ShortString& a, const ShortString& b) {
   unsigned na = singles(a, sa, ua), nb = singles(b, sb, ub);
   const uint8_t* small = na <= nb ? ua : ub;
   const std::bitset<256>& other = na <= nb ? sb : sa;
-  ShortString out;
+  ShortString out{ShortString::Unfilled()};
   for (unsigned i = 0, k = na <= nb ? na : nb; i < k; ++i)
     if (other[small[i]]) out.push_back(small[i]);
   return out;
@@ -312,7 +312,7 @@ ShortString bitset_intersection(const ShortString& a, const ShortString& b) {
 ShortString bitset_freechar(const ShortString& c, const ShortString& s) {
   std::bitset<256> gone;
   for (unsigned i = 0; i < c.length(); ++i) gone.set(c.data()[i]);
-  ShortString out;
+  ShortString out{ShortString::Unfilled()};
   unsigned n = 0;
   for (unsigned i = 0; i < s.length(); ++i)
     if (!gone[s.data()[i]]) out.data()[n++] = s.data()[i];
@@ -358,7 +358,7 @@ void add_short_cases(std::vector<Case>& cases) {
   }
   cases.push_back({"FREVERSE", "255 characters", kShortGoal, PEER_FN("library", FREVERSE(full)),
                    {PEER_FN("std::reverse_copy", [&] {
-                     ShortString out;
+                     ShortString out{ShortString::Unfilled()};
                      std::reverse_copy(full.data(), full.data() + full.length(), out.data());
                      out.set_length(full.length());
                      return out;
@@ -376,7 +376,7 @@ void add_short_cases(std::vector<Case>& cases) {
   for (int32_t v : {INT32_MIN, 7, 1234567}) {
     cases.push_back({"INTTOSTR", std::to_string(v), kShortGoal, PEER_FN("library", INTTOSTR(v)),
                      {PEER_FN("std::to_chars", [&] {
-                       ShortString out;
+                       ShortString out{ShortString::Unfilled()};
                        char* end = std::to_chars((char*)out.data(), (char*)out.data() + 16, v).ptr;
                        out.set_length(static_cast<unsigned>(end - (char*)out.data()));
                        return out;

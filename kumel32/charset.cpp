@@ -10,7 +10,7 @@ namespace {
 struct ByteSet {
   bool has[256];
   explicit ByteSet(const ShortString& s) : has() {
-    for (unsigned i = 0; i < s.length(); ++i) has[s.data()[i]] = true;
+    for (unsigned i = 0, n = s.length(); i < n; ++i) has[s.data()[i]] = true;
   }
 };
 
@@ -32,7 +32,7 @@ ShortString INTERSECTION(const ShortString& S1, const ShortString& S2) {
   const bool a_smaller = a.length() <= b.length();
   const ShortString& small = a_smaller ? a : b;
   const ByteSet in_other(a_smaller ? b : a);
-  ShortString S3;
+  ShortString S3{ShortString::Unfilled()};
   for (unsigned i = 0; i < small.length(); ++i)
     if (in_other.has[small.data()[i]]) S3.push_back(small.data()[i]);
   return S3;
@@ -48,13 +48,11 @@ ShortString FREECHAR(const ShortString& C, const ShortString& S) {
   // Removing the characters of C one after another leaves the same as
   // removing all of them in one pass.
   const ByteSet removed(C);
-  ShortString out;
-  unsigned kept = 0;
-  const uint8_t* p = S.data();
+  ShortString out{ShortString::Unfilled()};
   uint8_t* q = out.data();
-  for (unsigned i = 0; i < S.length(); ++i)
-    if (!removed.has[p[i]]) q[kept++] = p[i];
-  out.set_length(kept);
+  for (const uint8_t *p = S.data(), *end = p + S.length(); p != end; ++p)
+    if (!removed.has[*p]) *q++ = *p;
+  out.set_length(static_cast<unsigned>(q - out.data()));
   return out;
 }
 

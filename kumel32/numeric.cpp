@@ -66,7 +66,7 @@ ShortString DIM_PUNTO(LONGINT NUM) {
   const uint8_t* d = decimal_digits(magnitude, digits + sizeof digits);
   unsigned left = static_cast<unsigned>(digits + sizeof digits - d);
   // A point before every group of three counted from the right.
-  ShortString out;
+  ShortString out{ShortString::Unfilled()};
   uint8_t* o = out.data();
   if (NEGATIVO) *o++ = '-';
   while (left > 0) {

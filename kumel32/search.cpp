@@ -398,7 +398,7 @@ namespace {
 // 255: what deleting them and inserting there gives, built in one pass. The
 // inputs are read only, so the result may be stored into either of them.
 ShortString replaced(const ShortString& text, unsigned at, unsigned removed, const ShortString& inserted) {
-  ShortString out;
+  ShortString out{ShortString::Unfilled()};
   unsigned n = 0;
   auto put = [&](const uint8_t* p, unsigned k) {
     if (k > 255 - n) k = 255 - n;

@@ -35,9 +35,15 @@ class BasicShortString {
   static constexpr unsigned kCapacity = Capacity;
 
   // constexpr keeps global strings out of the start-up's constructor list.
-  // A constexpr constructor must initialise one member of the union and no
-  // more, so the 255 characters are not cleared on every local string.
+  // A constexpr constructor must initialise one member of the union; the
+  // compiler then clears the rest of it too (see Unfilled below).
   constexpr BasicShortString() : length_(0), unset_(0) {}
+
+  // An empty string whose characters are left as they are, for a result
+  // about to be written in place: the compiler clears the rest of the union
+  // behind the constexpr constructor, 255 bytes, which this one does not.
+  struct Unfilled {};
+  explicit BasicShortString(Unfilled) : length_(0) {}
 
   // From a zero-terminated text, cut at the capacity.
   BasicShortString(const char* text) : length_(0) {  // NOLINT: implicit by design

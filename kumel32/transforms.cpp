@@ -77,12 +77,28 @@ ShortString NOSPACEL(const ShortString& STR) {
   return ShortString(STR.data() + skip, STR.length() - skip);
 }
 
+namespace {
+
+// Four bytes in the opposite order, in shifts a 386 has.
+inline uint32_t reversed_word(const uint8_t* p) {
+  uint32_t w;
+  __builtin_memcpy(&w, p, 4);
+  return (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+}
+
+}  // namespace
+
 ShortString FREVERSE(const ShortString& STR) {
-  ShortString out;
+  ShortString out{ShortString::Unfilled()};
   const unsigned n = STR.length();
   const uint8_t* s = STR.data();
   uint8_t* d = out.data();
-  for (unsigned i = 0; i < n; ++i) d[i] = s[n - 1 - i];
+  unsigned i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const uint32_t w = reversed_word(s + n - 4 - i);
+    __builtin_memcpy(d + i, &w, 4);
+  }
+  for (; i < n; ++i) d[i] = s[n - 1 - i];
   out.set_length(n);
   return out;
 }
@@ -90,6 +106,12 @@ ShortString FREVERSE(const ShortString& STR) {
 void REVERSE(ShortString& STR) {
   uint8_t* lo = STR.data();
   uint8_t* hi = lo + STR.length();
+  // A word from each end, while they do not meet, then byte by byte.
+  for (; hi - lo >= 8; lo += 4, hi -= 4) {
+    const uint32_t a = reversed_word(lo), b = reversed_word(hi - 4);
+    __builtin_memcpy(lo, &b, 4);
+    __builtin_memcpy(hi - 4, &a, 4);
+  }
   while (hi - lo > 1) EXCHANGECHAR(*lo++, *--hi);
 }
 

@@ -165,7 +165,11 @@ class JollySearch {
 
 namespace {
 
-bool holds_joker(const uint8_t* s, unsigned n) { return nth_occurrence(&kJoker, 1, s, n, false, false, 1) != 0; }
+bool holds_joker(const uint8_t* s, unsigned n) {
+  for (unsigned i = 0; i < n; ++i)
+    if (s[i] == kJoker) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -175,13 +179,12 @@ BYTE POSJOLLY(const ShortString& SUB, const ShortString& STR, BYTE START) {
   unsigned n = STR.length() - from + 1;
   if (SUB.empty() || SUB.length() > n) return 0;
   const uint8_t* text = STR.data() + from - 1;
-  // The first attempt paints nothing that matters unless "?" stands on both
-  // sides: then its leftmost wildcard match is the answer, and so it is when
-  // that match is at the first start.
-  const unsigned first = nth_occurrence(SUB.data(), SUB.length(), text, n, true, false, 1);
-  if (first == 0) return 0;
-  if (first == 1 || !holds_joker(SUB.data(), SUB.length()) || !holds_joker(text, n))
-    return static_cast<BYTE>(from + first - 1);
+  // Unless "?" stands on both sides, painting changes nothing an attempt
+  // finds: the leftmost wildcard match is the answer.
+  if (!holds_joker(SUB.data(), SUB.length()) || !holds_joker(text, n)) {
+    const unsigned first = nth_occurrence(SUB.data(), SUB.length(), text, n, true, false, 1);
+    return static_cast<BYTE>(first == 0 ? 0 : from + first - 1);
+  }
   MatchSet matches;
   find_occurrences(SUB.data(), SUB.length(), text, n, true, matches);
   int t = JollySearch(SUB.data(), SUB.length(), text, n).run(matches);
