@@ -209,6 +209,13 @@ class Walk {
   // answers another way, so no input costs more than a bounded amount).
   bool forward() {
     unsigned i = 0;
+    // Two blocks a step while no start passes: the common case is one test.
+    for (; i + 2 * kBlock <= starts_; i += 2 * kBlock) {
+      const uint32_t lo = block(t_ + i), hi = block(t_ + i + kBlock);
+      if ((lo | hi) == 0) continue;
+      if (lo != 0 && take_forward(lo, i)) return !gave_up_;
+      if (hi != 0 && take_forward(hi, i + kBlock)) return !gave_up_;
+    }
     for (; i + kBlock <= starts_; i += kBlock) {
       const uint32_t mask = block(t_ + i);
       if (mask != 0 && take_forward(mask, i)) return !gave_up_;
@@ -226,6 +233,12 @@ class Walk {
 
   bool backward() {
     unsigned end = starts_;
+    for (; end >= 2 * kBlock; end -= 2 * kBlock) {
+      const uint32_t hi = block(t_ + end - kBlock), lo = block(t_ + end - 2 * kBlock);
+      if ((lo | hi) == 0) continue;
+      if (hi != 0 && take_backward(hi, end - kBlock)) return !gave_up_;
+      if (lo != 0 && take_backward(lo, end - 2 * kBlock)) return !gave_up_;
+    }
     for (; end >= kBlock; end -= kBlock) {
       const uint32_t mask = block(t_ + end - kBlock);
       if (mask != 0 && take_backward(mask, end - kBlock)) return !gave_up_;
