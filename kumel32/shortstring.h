@@ -11,8 +11,6 @@
 // Header-only and freestanding: no heap, no C library, no global constructors
 // (the default constructor is constexpr, so a global string is built by the
 // compiler, not at start-up), so it builds unchanged into the DOS image.
-// Bulk copies are the compiler's memcpy and memmove (on DOS the runtime's,
-// a dword a step).
 #pragma once
 
 #include <stddef.h>
@@ -55,8 +53,9 @@ class BasicShortString {
 
   // From bytes and a count, cut at the capacity.
   BasicShortString(const void* bytes, size_t count) : length_(0) {
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
     if (count > Capacity) count = Capacity;
-    __builtin_memcpy(chars_, bytes, count);
+    for (size_t i = 0; i < count; ++i) chars_[i] = p[i];
     length_ = static_cast<uint8_t>(count);
   }
 
@@ -97,8 +96,12 @@ class BasicShortString {
 
   void assign(const uint8_t* bytes, unsigned count) {
     if (count > Capacity) count = Capacity;
-    // The source may be this string's own characters.
-    if (bytes != chars_) __builtin_memmove(chars_, bytes, count);
+    // memmove semantics: the source may be this string's own characters.
+    if (bytes > chars_) {
+      for (unsigned i = 0; i < count; ++i) chars_[i] = bytes[i];
+    } else if (bytes < chars_) {
+      for (unsigned i = count; i-- > 0;) chars_[i] = bytes[i];
+    }
     length_ = static_cast<uint8_t>(count);
   }
 
@@ -111,6 +114,18 @@ class BasicShortString {
 };
 
 using ShortString = BasicShortString<255>;
+
+// A string of the first COUNT bytes (at most 255), copied as one block: what
+// the constructor from bytes gives, with a call of memcpy (on DOS the
+// runtime's, a dword a step) instead of the constructor's loop, for the
+// routines that copy long strings.
+inline ShortString block_copy(const void* bytes, unsigned count) {
+  ShortString out{ShortString::Unfilled()};
+  if (count > 255) count = 255;
+  __builtin_memcpy(out.data(), bytes, count);
+  out.set_length(count);
+  return out;
+}
 
 // Upper-casing a character changes a to z only.
 inline uint8_t upcase(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }

@@ -69,12 +69,12 @@ unsigned trailing_blanks(const uint8_t* s, unsigned n) {
 }  // namespace
 
 ShortString NOSPACER(const ShortString& STR) {
-  return ShortString(STR.data(), STR.length() - trailing_blanks(STR.data(), STR.length()));
+  return block_copy(STR.data(), STR.length() - trailing_blanks(STR.data(), STR.length()));
 }
 
 ShortString NOSPACEL(const ShortString& STR) {
   const unsigned skip = leading_blanks(STR.data(), STR.length());
-  return ShortString(STR.data() + skip, STR.length() - skip);
+  return block_copy(STR.data() + skip, STR.length() - skip);
 }
 
 namespace {
@@ -121,7 +121,7 @@ ShortString COPYRL(const ShortString& STR, INTEGER START, INTEGER COUNT) {
   if (start < 1 || start > STR.length() || count < 1) return ShortString();
   int first = start - count + 1;
   if (first < 1) first = 1;
-  return ShortString(STR.data() + first - 1, static_cast<size_t>(start - first + 1));
+  return block_copy(STR.data() + first - 1, static_cast<unsigned>(start - first + 1));
 }
 
 uint8_t* decimal_digits(uint32_t v, uint8_t* end) {
