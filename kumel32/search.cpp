@@ -136,10 +136,16 @@ constexpr Commonness kCommonness;
 #if defined(__SSE2__)
 // Sixteen starts a block, one bit each.
 constexpr unsigned kBlock = 16, kShift = 0;
+inline unsigned count_starts(uint32_t mask) { return count_bits(mask); }
 #else
-// SWAR: four starts a 32-bit word, one bit each at the bottom of its byte.
+// SWAR: four starts a 32-bit word, one bit each at the bottom of its byte,
+// so one multiplication adds them up.
 constexpr unsigned kBlock = 4, kShift = 3;
+inline unsigned count_starts(uint32_t mask) { return (mask * 0x01010101u) >> 24; }
 #endif
+
+// The DOS build optimises for size and would call these once a block.
+#define KUMEL_HOT __attribute__((always_inline))
 
 inline uint32_t low_bits(unsigned k) { return k >= 32 ? 0xFFFFFFFFu : (1u << k) - 1; }
 
@@ -257,7 +263,7 @@ class Walk {
   unsigned at = 0;    // the wanted-th start, from 1; 0 when there are fewer
 
  private:
-  uint32_t block(const uint8_t* s) const {
+  KUMEL_HOT uint32_t block(const uint8_t* s) const {
 #if defined(__SSE2__)
     __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + nd_.o1)), v1_);
     __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + nd_.o2)), v2_);
@@ -270,7 +276,7 @@ class Walk {
     return (~(((v & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | v) & 0x80808080u) >> 7;
 #endif
   }
-  bool single(const uint8_t* s) const { return s[nd_.o1] == nd_.c1 && s[nd_.o2] == nd_.c2; }
+  KUMEL_HOT bool single(const uint8_t* s) const { return s[nd_.o1] == nd_.c1 && s[nd_.o2] == nd_.c2; }
 
   // The full comparison at start i, charged to the budget by words.
   bool verify(unsigned i) {
@@ -305,9 +311,9 @@ class Walk {
 
   // One block's starts that passed the filter, base + (bit >> kShift); true
   // when the walk is over (the wanted-th found, or the budget gone).
-  bool take_forward(uint32_t mask, unsigned base) {
+  KUMEL_HOT bool take_forward(uint32_t mask, unsigned base) {
     if (nd_.filter_is_match()) {
-      const unsigned c = count_bits(mask);
+      const unsigned c = count_starts(mask);
       if (seen + c < wanted_) return seen += c, false;
       at = base + (select32(mask, wanted_ - seen - 1) >> kShift) + 1;
       seen = wanted_;
@@ -322,9 +328,9 @@ class Walk {
     return false;
   }
 
-  bool take_backward(uint32_t mask, unsigned base) {
+  KUMEL_HOT bool take_backward(uint32_t mask, unsigned base) {
     if (nd_.filter_is_match()) {
-      const unsigned c = count_bits(mask);
+      const unsigned c = count_starts(mask);
       if (seen + c < wanted_) return seen += c, false;
       at = base + (select32(mask, c - (wanted_ - seen)) >> kShift) + 1;
       seen = wanted_;
