@@ -148,10 +148,15 @@ uint8_t* decimal_digits(uint32_t v, uint8_t* end) {
 ShortString INTTOSTR(LONGINT I) {
   // Digits of the magnitude, taken unsigned so the smallest LONGINT has one.
   uint32_t magnitude = I < 0 ? 0u - static_cast<uint32_t>(I) : static_cast<uint32_t>(I);
-  uint8_t text[12];
-  uint8_t* first = decimal_digits(magnitude, text + sizeof text);
+  // Written at the end of the first 11 bytes and moved as one block of 11,
+  // which the compiler does in a few moves.
+  uint8_t text[22];  // the bytes past the digits are copied but never read
+  uint8_t* first = decimal_digits(magnitude, text + 11);
   if (I < 0) *--first = '-';
-  return ShortString(first, static_cast<size_t>(text + sizeof text - first));
+  ShortString out{ShortString::Unfilled()};
+  __builtin_memcpy(out.data(), first, 11);
+  out.set_length(static_cast<unsigned>(text + 11 - first));
+  return out;
 }
 
 PCHAR STRINGTOPCHAR(const ShortString& S) {
