@@ -363,8 +363,20 @@ class Walk {
 unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
                         bool from_right, unsigned nth) {
   if (m == 0 || m > n || nth == 0) return 0;
-  const Needle needle(pattern, m, n - m + 1, wildcard);
   const unsigned starts = n - m + 1;
+  if (wildcard && starts <= 2) {
+    // A wildcard pattern about as long as the text: its one or two starts
+    // compared straight away, with nothing to prepare (the exact search
+    // compares them a word at a time below).
+    for (unsigned k = 0, seen = 0; k < starts; ++k) {
+      const unsigned i = from_right ? starts - 1 - k : k;
+      unsigned j = 0;
+      while (j < m && (pattern[j] == text[i + j] || pattern[j] == '?')) ++j;
+      if (j == m && ++seen == nth) return i + 1;
+    }
+    return 0;
+  }
+  const Needle needle(pattern, m, starts, wildcard);
   if (needle.literals == 0) return nth > starts ? 0 : from_right ? starts - nth + 1 : nth;
   Walk walk(needle, text, n, nth);
   if (from_right ? walk.backward() : walk.forward()) return walk.at;

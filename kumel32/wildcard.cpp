@@ -165,6 +165,12 @@ class JollySearch {
 
 namespace {
 
+bool matches_at_start(const uint8_t* pattern, unsigned m, const uint8_t* text) {
+  for (unsigned k = 0; k < m; ++k)
+    if (pattern[k] != text[k] && pattern[k] != kJoker) return false;
+  return true;
+}
+
 bool holds_joker(const uint8_t* s, unsigned n) {
   for (unsigned i = 0; i < n; ++i)
     if (s[i] == kJoker) return true;
@@ -185,6 +191,8 @@ BYTE POSJOLLY(const ShortString& SUB, const ShortString& STR, BYTE START) {
     const unsigned first = nth_occurrence(SUB.data(), SUB.length(), text, n, true, false, 1);
     return static_cast<BYTE>(first == 0 ? 0 : from + first - 1);
   }
+  // A match at the first start is what the first attempt finds.
+  if (matches_at_start(SUB.data(), SUB.length(), text)) return static_cast<BYTE>(from);
   MatchSet matches;
   find_occurrences(SUB.data(), SUB.length(), text, n, true, matches);
   int t = JollySearch(SUB.data(), SUB.length(), text, n).run(matches);
