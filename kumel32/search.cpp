@@ -136,11 +136,13 @@ constexpr Commonness kCommonness;
 #if defined(__SSE2__)
 // Sixteen starts a block, one bit each.
 constexpr unsigned kBlock = 16, kShift = 0;
+constexpr uint32_t kFullBlock = 0xFFFFu;
 inline unsigned count_starts(uint32_t mask) { return count_bits(mask); }
 #else
 // SWAR: four starts a 32-bit word, one bit each at the bottom of its byte,
 // so one multiplication adds them up.
 constexpr unsigned kBlock = 4, kShift = 3;
+constexpr uint32_t kFullBlock = 0x01010101u;
 inline unsigned count_starts(uint32_t mask) { return (mask * 0x01010101u) >> 24; }
 #endif
 
@@ -200,7 +202,7 @@ struct Needle {
 class Walk {
  public:
   Walk(const Needle& needle, const uint8_t* text, unsigned n, unsigned wanted)
-      : nd_(needle), t_(text), starts_(n - needle.m + 1), wanted_(wanted), budget_(n + 64) {
+      : nd_(needle), t_(text), starts_(n - needle.m + 1), wanted_(wanted), budget_(static_cast<int>(n / 2 + 32)) {
 #if defined(__SSE2__)
     v1_ = _mm_set1_epi8(static_cast<char>(nd_.c1));
     v2_ = _mm_set1_epi8(static_cast<char>(nd_.c2));
@@ -309,6 +311,11 @@ class Walk {
     }
   }
 
+  // A whole block passing the filter of a long pattern, with more starts to
+  // come than it holds, is a text that repeats the pattern (a..a in a..a):
+  // comparing would spend the budget on the way to the shift-and anyway.
+  bool hopeless(uint32_t mask) const { return mask == kFullBlock && nd_.m >= 32 && wanted_ - seen > kBlock; }
+
   // One block's starts that passed the filter, base + (bit >> kShift); true
   // when the walk is over (the wanted-th found, or the budget gone).
   KUMEL_HOT bool take_forward(uint32_t mask, unsigned base) {
@@ -319,6 +326,7 @@ class Walk {
       seen = wanted_;
       return true;
     }
+    if (hopeless(mask)) return gave_up_ = true;
     while (mask != 0) {
       const unsigned j = static_cast<unsigned>(__builtin_ctz(mask)) >> kShift;
       mask &= mask - 1;
@@ -336,6 +344,7 @@ class Walk {
       seen = wanted_;
       return true;
     }
+    if (hopeless(mask)) return gave_up_ = true;
     while (mask != 0) {
       const unsigned b = top_bit(mask);
       mask &= ~(1u << b);

@@ -10,10 +10,11 @@
 // count_occurrences): the two rarest characters of the pattern, by a fixed
 // table of how common each byte is in text, filter the starts a block at a
 // time (16 with SSE2, 4 in a 32-bit word without), and only the starts that
-// pass are compared in full. Those comparisons have a budget of about one
-// word per text character; an input that spends it (a text that passes the
-// filter almost everywhere) is answered by find_occurrences instead, one pass
-// of shift-and that costs the same whatever the input, so no call costs more
+// pass are compared in full. Those comparisons have a budget of one word per
+// two text characters (and 32 more); an input that spends it, or a pattern of
+// 32 or more whose filter a whole block passes with more starts to come (a
+// text that repeats it), is answered by find_occurrences instead, one pass of
+// shift-and that costs the same whatever the input, so no call costs more
 // than a bounded amount.
 #pragma once
 
