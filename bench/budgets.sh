@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ZEFO.EXE's budgets, measured: the file's size, the conventional memory it
 # holds while it runs, and the instructions it executes from load to exit for
-# `ZEFO ON /A219 /O4` in pcemu, with its DPMI host and on the raw path; and
+# `ZEFO ON /A219 /O4` in pcemu, with its DPMI host, on the raw path and on the
+# VCPI path (pcemu --v86: V86 mode under pcemu's memory manager); and
 # pcemu's peak memory over a session of 4,000 runs.
 #
 #   bench/budgets.sh [BUILD_DIR]        (default build/x64)
@@ -40,6 +41,11 @@ report "ZEFO.EXE file size" "$file_size" 8192 bytes \
 block=$((256 + file_size - header_bytes + min_alloc * 16))
 report "conventional memory, program block" "$block" 65536 bytes \
   "plus DOS's copy of the environment; under DPMI the host's data block"
+# The VCPI path also holds the block of its page directory and page table
+# (stub.asm PAGE_BLOCK, with its memory control block).
+page_block=$((16#$(sed -n 's/^PAGE_BLOCK *equ *\([0-9A-Fa-f]*\)h.*/\1/p' platform/dos/stub.asm) * 16 + 16))
+report "conventional memory, VCPI path" "$((block + page_block))" 65536 bytes \
+  "the program block and $page_block bytes of page tables"
 
 # One run in pcemu: the instruction count and, if pcemu reports it, the
 # host's data block. The run must end with exit code 0.
@@ -55,8 +61,10 @@ count() {
 }
 dpmi=$(count) || exit 1
 raw=$(count --no-dpmi) || exit 1
+vcpi=$(count --v86) || exit 1
 report "instructions, ZEFO ON /A219 /O4, DPMI host" "$dpmi" 50000 instr
 report "instructions, ZEFO ON /A219 /O4, raw path" "$raw" 50000 instr "measured; the budget is the DPMI one"
+report "instructions, ZEFO ON /A219 /O4, VCPI path" "$vcpi" 50000 instr "measured; the budget is the DPMI one"
 
 # pcemu's memory stays flat over a long session: the peak of 4,000 runs of
 # ZEFO ON in one session (GNU time's maximum resident set, in KB).

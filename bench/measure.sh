@@ -6,9 +6,14 @@
 #   - executed instructions per library call in the i386 build (-m32, x87,
 #     -O2) and with the DOS image's flags (-Os -march=i386 -ffreestanding),
 #     counted by callgrind.
+# Then the table of peers (bench/peers.cpp): each routine next to the
+# fastest glibc or libstdc++ function that gives its answer, on the same
+# inputs, interleaved in one process, with the ratio peer / library and its
+# goal (0.95 for the searches, 0.67 for the short routines).
 # Checks the budgets: no routine above 100,000 instructions per call,
-# POSJOLLY and POSJOLLYRL at least 20 times faster than their transcription.
-# Exit code 1 when a budget is missed.
+# POSJOLLY and POSJOLLYRL at least 20 times faster than their transcription,
+# every peer ratio at or above its goal. Exit code 1 when one is missed
+# (both tables are printed whatever happens).
 #   bench/measure.sh [--quick]     (--quick: shorter benchmark runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +23,7 @@ min_time=0.2
 
 build=build/x64
 [[ -f "$build/CMakeCache.txt" ]] || scripts/bootstrap.sh x64
-cmake --build "$build" -j4 --target kumel32_bench kumel32_icount_i386 kumel32_icount_dos >&2
+cmake --build "$build" -j4 --target kumel32_bench kumel32_peers kumel32_icount_i386 kumel32_icount_dos >&2
 command -v valgrind >/dev/null || { echo "valgrind is needed (apt-get install valgrind)" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -45,6 +50,7 @@ while IFS=$'\t' read -r name input role; do
   printf '%s,%s,%s,%s\t%s\n' "$name" "${counts[0]}" "${counts[1]}" "$role" "$input"
 done < <("$build/bench/kumel32_icount_i386" --list) >"$work/counts"
 
+status=0
 awk -F'\t' -v times="$work/times" '
   BEGIN {
     while ((getline line < times) > 0) { split(line, f, ","); t[f[1]] = f[2] }
@@ -62,4 +68,21 @@ awk -F'\t' -v times="$work/times" '
     if (i386 > 100000 || dos > 100000) { bad = 1; print "over 100,000 instructions: " name > "/dev/stderr" }
     if (name ~ /^POSJOLLY/ && role == "literal-worst" && lit / lib < 20) { bad = 1; print "less than 20 times faster: " name > "/dev/stderr" }
   }
-  END { exit bad }' "$work/counts"
+  END { exit bad }' "$work/counts" || status=1
+
+# The peers: routine, input, library ns, peer, peer ns, ratio, goal, all peers.
+echo
+"$build/bench/kumel32_peers" ${1:+--quick} >"$work/peers"
+awk -F'\t' '
+  BEGIN {
+    print "| routine | input (255 characters) | library ns/call | fastest peer with the same answer | peer ns/call | ratio | goal |"
+    print "|---|---|---:|---|---:|---:|---:|"
+  }
+  {
+    mark = ($6 != "-" && $6 + 0 < $7 + 0) ? " (below)" : ""
+    printf "| %s | %s | %s | %s | %s | %s%s | %s |\n", $1, $2, $3, $4, $5, $6, mark, $7
+    total++
+    if (mark != "") { below++; print "below its goal: " $1 " on " $2 " (" $6 " < " $7 ")" > "/dev/stderr" }
+  }
+  END { printf "%d of %d cases at or above their goal\n", total - below, total > "/dev/stderr"; exit below > 0 }' "$work/peers" || status=1
+exit $status

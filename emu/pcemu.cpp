@@ -56,6 +56,8 @@ void usage() {
                "  --json      print the report as one JSON object\n"
                "  --no-mouse  a PC without a mouse driver\n"
                "  --no-dpmi   no DPMI host (INT 2Fh AX=1687h finds none)\n"
+               "  --v86       DOS in V86 mode under an expanded-memory manager with VCPI (no DPMI host)\n"
+               "  --no-vcpi   with --v86: the memory manager offers no VCPI\n"
                "  --count     count executed instructions\n"
                "  --budget N  instructions a program may run before it counts as a runaway\n"
                "              (default 100000000; 1 to 10^18)\n"
@@ -306,7 +308,9 @@ bool parse_option(int argc, char** argv, int* i, Options* o) {
                         {"--echo", &o->session.echo, true},
                         {"--help", &o->help, true},
                         {"-i", &o->interactive, true},
-                        {"--interactive", &o->interactive, true}};
+                        {"--interactive", &o->interactive, true},
+                        {"--v86", &o->session.runner.v86, true},
+                        {"--no-vcpi", &o->session.runner.vcpi, false}};
   for (const Flag& f : flags)
     if (arg == f.name) {
       *f.target = f.value;

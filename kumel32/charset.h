@@ -1,6 +1,8 @@
 // Character-set strings: a ShortString whose characters are the members of a
 // set, each a byte value (so a and A are different members). The order of
-// every result is fixed below and callers may rely on it.
+// every result is fixed below and callers may rely on it. UNION, INTERSECTION
+// and FREECHAR only read their strings and build the result apart, so they
+// take them by reference with the meaning of value parameters.
 #pragma once
 
 #include "kumel32/shortstring.h"
@@ -12,17 +14,17 @@ namespace kumel32 {
 // (each without repeats) have 256 or more members between them, shared ones
 // counted twice: the test is made before joining, so a set of 200 and 56 of
 // the same characters gives "" although their union would fit.
-ShortString UNION(ShortString S1, ShortString S2);
+ShortString UNION(const ShortString& S1, const ShortString& S2);
 
 // Every character that occurs in both, once, in the order of the smaller set
 // (each taken without repeats), and of S1 when the two are the same size.
-ShortString INTERSECTION(ShortString S1, ShortString S2);
+ShortString INTERSECTION(const ShortString& S1, const ShortString& S2);
 
 // Swaps the two variables; one variable passed as both stays as it is.
 void EXCHANGESTR(ShortString& S1, ShortString& S2);
 
 // S without any of the characters of C; the rest keep their order and their
 // repeats. An empty C returns S as it is.
-ShortString FREECHAR(ShortString C, ShortString S);
+ShortString FREECHAR(const ShortString& C, const ShortString& S);
 
 }  // namespace kumel32

@@ -62,21 +62,19 @@ ShortString DIM_PUNTO(LONGINT NUM) {
   const bool NEGATIVO = NUM < 0;
   // The digits of the magnitude; 2147483648 for the most negative LONGINT.
   uint32_t magnitude = NEGATIVO ? 0u - static_cast<uint32_t>(NUM) : static_cast<uint32_t>(NUM);
-  BasicShortString<30> NUMERO;
-  do {
-    NUMERO.push_back(static_cast<uint8_t>('0' + magnitude % 10));
-    magnitude /= 10;
-  } while (magnitude != 0);
-  // NUMERO holds the digits from the last one; group them as they come.
-  BasicShortString<30> NUMERO1;
-  unsigned POS = 0;
-  for (unsigned i = 0; i < NUMERO.length(); ++i) {
-    ++POS;
-    NUMERO1.push_back(NUMERO.data()[i]);
-    if (POS % 3 == 0 && POS != NUMERO.length()) NUMERO1.push_back('.');
+  uint8_t digits[10];
+  const uint8_t* d = decimal_digits(magnitude, digits + sizeof digits);
+  unsigned left = static_cast<unsigned>(digits + sizeof digits - d);
+  // A point before every group of three counted from the right.
+  ShortString out{ShortString::Unfilled()};
+  uint8_t* o = out.data();
+  if (NEGATIVO) *o++ = '-';
+  while (left > 0) {
+    *o++ = *d++;
+    if (--left != 0 && left % 3 == 0) *o++ = '.';
   }
-  ShortString grouped = FREVERSE(NUMERO1);
-  return NEGATIVO ? concat("-", grouped) : grouped;
+  out.set_length(static_cast<unsigned>(o - out.data()));
+  return out;
 }
 
 }  // namespace kumel32

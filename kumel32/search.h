@@ -5,10 +5,17 @@
 // 0 means nothing was found. Occurrences may overlap: aa occurs in aaaa at
 // 1, 2 and 3.
 //
-// All of them are built on find_occurrences, which finds every start of a
-// pattern in one pass over the text (and serves the wildcard search too), so
-// each call costs about one look at each character per 32 pattern characters
-// however the text and the pattern repeat themselves.
+// All of them, and the wildcard search, walk the starts of the pattern from
+// the end they need and stop at the occurrence they need (nth_occurrence,
+// count_occurrences): the two rarest characters of the pattern, by a fixed
+// table of how common each byte is in text, filter the starts a block at a
+// time (16 with SSE2, 4 in a 32-bit word without), and only the starts that
+// pass are compared in full. Those comparisons have a budget of one word per
+// two text characters (and 32 more); an input that spends it, or a pattern of
+// 32 or more whose filter a whole block passes with more starts to come (a
+// text that repeats it), is answered by find_occurrences instead, one pass of
+// shift-and that costs the same whatever the input, so no call costs more
+// than a bounded amount.
 #pragma once
 
 #include "kumel32/shortstring.h"
@@ -22,32 +29,36 @@ namespace kumel32 {
 // An empty SUB is found just past the searched part: its length + 1 (1 for an
 // empty part). Over a searched part of 255 characters that position, 256, is
 // not a BYTE: the result is then 0, no position.
-BYTE POSRL(ShortString SUB, ShortString STR, BYTE START);
+BYTE POSRL(const ShortString& SUB, const ShortString& STR, BYTE START);
 
 // Position in S of the leftmost occurrence of SUB that begins at START or
 // later; 0 if none, for an empty SUB, and for a START past the last
 // character. A START of 0 searches from position 1 like START 1 (it does not
 // report positions one lower, which would turn a match at 1 into 0).
-BYTE POSSTART(ShortString SUB, ShortString S, BYTE START);
+BYTE POSSTART(const ShortString& SUB, const ShortString& S, BYTE START);
 
 // Number of occurrences of STR in a part of STRINGA, overlapping ones each
 // counted: with B true the part from position START to the end (all of it for
 // START 0 or 1, nothing past the last character), with B false the first
 // START characters (nothing for 0, all of it from its length on). An empty
 // STR or one longer than the part counts 0. At most 255.
-BYTE CONTA(ShortString STR, ShortString STRINGA, BYTE START, BOOLEAN B);
+BYTE CONTA(const ShortString& STR, const ShortString& STRINGA, BYTE START, BOOLEAN B);
 
 // STRINGA with its N-th occurrence of SUB counted from the left replaced by
 // STR (occurrences overlap, so the N-th may overlap the one before), the
 // result cut at 255 characters. STRINGA unchanged for N 0, an empty SUB, or
 // fewer than N occurrences.
-ShortString SOSTITUISCILR(BYTE N, ShortString SUB, ShortString STR, ShortString STRINGA);
+ShortString SOSTITUISCILR(BYTE N, const ShortString& SUB, const ShortString& STR, const ShortString& STRINGA);
 
 // The same with the occurrences counted from the right. An empty SUB is found
 // just past the end by every count, so for N >= 1 the result is STRINGA with
 // STR appended, cut at 255; for a STRINGA of 255 characters, where that
 // position does not exist, STRINGA comes back unchanged. N 0 changes nothing.
-ShortString SOSTITUISCIRL(BYTE N, ShortString SUB, ShortString STR, ShortString STRINGA);
+ShortString SOSTITUISCIRL(BYTE N, const ShortString& SUB, const ShortString& STR, const ShortString& STRINGA);
+
+// The strings are read only and every result is built apart from them, so
+// taking them by reference keeps the meaning of value parameters: a caller
+// may pass one variable several times or store the result into one of them.
 
 // Bits set in a word, without a library call (i386 has no instruction).
 inline unsigned count_bits(uint32_t x) {
@@ -56,6 +67,9 @@ inline unsigned count_bits(uint32_t x) {
   x = (x + (x >> 4)) & 0x0F0F0F0Fu;
   return (x * 0x01010101u) >> 24;
 }
+
+// Index of the highest set bit of a word that has one.
+inline unsigned top_bit(uint32_t x) { return 31 - static_cast<unsigned>(__builtin_clz(x)); }
 
 // The start positions of a pattern in a text: bit t of word t / 32 stands for
 // an occurrence that begins at position t + 1. A text has at most 255 starts.
@@ -80,5 +94,13 @@ struct MatchSet {
 // m are at most 255.
 void find_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
                       MatchSet& out);
+
+// The same starts, walked: the nth (from 1) counted from the left, or from
+// the right with from_right, as a position from 1; 0 when there are fewer
+// than nth, for nth 0, m 0 or m > n. count_occurrences gives how many there
+// are. Each stops as soon as it knows.
+unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
+                        bool from_right, unsigned nth);
+unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard);
 
 }  // namespace kumel32

@@ -33,9 +33,15 @@ class BasicShortString {
   static constexpr unsigned kCapacity = Capacity;
 
   // constexpr keeps global strings out of the start-up's constructor list.
-  // A constexpr constructor must initialise one member of the union and no
-  // more, so the 255 characters are not cleared on every local string.
+  // A constexpr constructor must initialise one member of the union; the
+  // compiler then clears the rest of it too (see Unfilled below).
   constexpr BasicShortString() : length_(0), unset_(0) {}
+
+  // An empty string whose characters are left as they are, for a result
+  // about to be written in place: the compiler clears the rest of the union
+  // behind the constexpr constructor, 255 bytes, which this one does not.
+  struct Unfilled {};
+  explicit BasicShortString(Unfilled) : length_(0) {}
 
   // From a zero-terminated text, cut at the capacity.
   BasicShortString(const char* text) : length_(0) {  // NOLINT: implicit by design
@@ -108,6 +114,18 @@ class BasicShortString {
 };
 
 using ShortString = BasicShortString<255>;
+
+// A string of the first COUNT bytes (at most 255), copied as one block: what
+// the constructor from bytes gives, with a call of memcpy (on DOS the
+// runtime's, a dword a step) instead of the constructor's loop, for the
+// routines that copy long strings.
+inline ShortString block_copy(const void* bytes, unsigned count) {
+  ShortString out{ShortString::Unfilled()};
+  if (count > 255) count = 255;
+  __builtin_memcpy(out.data(), bytes, count);
+  out.set_length(count);
+  return out;
+}
 
 // Upper-casing a character changes a to z only.
 inline uint8_t upcase(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }

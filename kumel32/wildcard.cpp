@@ -17,8 +17,6 @@ inline uint32_t bits_at(const uint32_t* w, unsigned x) {
   return (w[i] >> r) | ((w[i + 1] << (31 - r)) << 1);
 }
 
-inline unsigned top_bit(uint32_t x) { return 31 - static_cast<unsigned>(__builtin_clz(x)); }
-
 // Where POSJOLLY's attempts stop, as a start in text[0..n) counted from 0;
 // -1 for none. m is from 1 to n.
 //
@@ -165,24 +163,46 @@ class JollySearch {
 
 }  // namespace
 
-BYTE POSJOLLY(ShortString SUB, ShortString STR, BYTE START) {
+namespace {
+
+bool matches_at_start(const uint8_t* pattern, unsigned m, const uint8_t* text) {
+  for (unsigned k = 0; k < m; ++k)
+    if (pattern[k] != text[k] && pattern[k] != kJoker) return false;
+  return true;
+}
+
+bool holds_joker(const uint8_t* s, unsigned n) {
+  for (unsigned i = 0; i < n; ++i)
+    if (s[i] == kJoker) return true;
+  return false;
+}
+
+}  // namespace
+
+BYTE POSJOLLY(const ShortString& SUB, const ShortString& STR, BYTE START) {
   unsigned from = START == 0 ? 1 : START;
   if (from > STR.length()) return 0;
   unsigned n = STR.length() - from + 1;
   if (SUB.empty() || SUB.length() > n) return 0;
   const uint8_t* text = STR.data() + from - 1;
+  // Unless "?" stands on both sides, painting changes nothing an attempt
+  // finds: the leftmost wildcard match is the answer.
+  if (!holds_joker(SUB.data(), SUB.length()) || !holds_joker(text, n)) {
+    const unsigned first = nth_occurrence(SUB.data(), SUB.length(), text, n, true, false, 1);
+    return static_cast<BYTE>(first == 0 ? 0 : from + first - 1);
+  }
+  // A match at the first start is what the first attempt finds.
+  if (matches_at_start(SUB.data(), SUB.length(), text)) return static_cast<BYTE>(from);
   MatchSet matches;
   find_occurrences(SUB.data(), SUB.length(), text, n, true, matches);
   int t = JollySearch(SUB.data(), SUB.length(), text, n).run(matches);
   return static_cast<BYTE>(t < 0 ? 0 : from + static_cast<unsigned>(t));
 }
 
-BYTE POSJOLLYRL(ShortString SUB, ShortString STR, BYTE START) {
+BYTE POSJOLLYRL(const ShortString& SUB, const ShortString& STR, BYTE START) {
   unsigned n = START < STR.length() ? START : STR.length();
   if (SUB.empty()) return n == 255 ? 0 : static_cast<BYTE>(n + 1);
-  MatchSet matches;
-  find_occurrences(SUB.data(), SUB.length(), STR.data(), n, true, matches);
-  return static_cast<BYTE>(matches.last());
+  return static_cast<BYTE>(nth_occurrence(SUB.data(), SUB.length(), STR.data(), n, true, true, 1));
 }
 
 }  // namespace kumel32

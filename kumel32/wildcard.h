@@ -2,7 +2,8 @@
 // itself included); "*" and every other character match only themselves, by
 // byte value. The counterparts of POSSTART and POSRL, with the same
 // parameters and the same meaning of START; for a non-empty pattern without
-// "?" each gives what its counterpart gives.
+// "?" each gives what its counterpart gives. The strings are only read, so
+// they are taken by reference (one variable may be passed as both).
 #pragma once
 
 #include "kumel32/shortstring.h"
@@ -21,13 +22,13 @@ namespace kumel32 {
 // A START of 0 searches from position 1 like START 1 and reports positions in
 // STR as usual (it does not report them one lower, which would turn a match
 // at 1 into 0).
-BYTE POSJOLLY(ShortString SUB, ShortString STR, BYTE START);
+BYTE POSJOLLY(const ShortString& SUB, const ShortString& STR, BYTE START);
 
 // Position in STR of the rightmost wildcard match of SUB lying wholly within
 // the first START characters (all of STR when START is at least its length);
 // 0 if none and for START 0. The result is exact even when STR holds "?".
 // An empty SUB, like POSRL's, is found just past the searched part: its
 // length + 1, and 0 when that part has 255 characters (256 is no BYTE).
-BYTE POSJOLLYRL(ShortString SUB, ShortString STR, BYTE START);
+BYTE POSJOLLYRL(const ShortString& SUB, const ShortString& STR, BYTE START);
 
 }  // namespace kumel32

@@ -187,6 +187,10 @@ void Runner::Engine::forget_exception() {
 
 Runner::Engine::Engine(Machine& machine, RunnerOptions o) : m(machine), options(o) {
   m.memory.write(kRomLinear + kRomOrigin, kRomImage, kRomImageSize);
+  if (options.v86) {
+    options.dpmi = false;  // the memory manager alone, as DOS boots with one
+    m.memory.write(kRomLinear + 0x0A, "EMMXXXX0", 8);  // its device name, in INT 67h's segment
+  }
   for (int i = 0; i < kRomEntries; ++i) rom[size_t(i)] = m.memory.read16(kRomLinear + kRomOrigin + 2u * uint32_t(i));
   open();
 }
@@ -233,6 +237,8 @@ uint32_t Runner::Engine::get(int reg) {
 
 void Runner::Engine::put(int reg, uint32_t value) {
   uint64_t v = value;
+  // V86 mode stays on under the runner's flag writes (v86.cpp).
+  if (reg == UC_X86_REG_EFLAGS && in_v86()) v |= kVirtual8086 | kIopl3;
   if (uc_reg_write(uc, reg, &v) != UC_ERR_OK) throw RunAborted("the CPU refused a register value at " + where());
 }
 
@@ -247,7 +253,8 @@ void Runner::Engine::renew_after_programs() {
   open();
 }
 
-bool Runner::Engine::protected_mode() { return get(UC_X86_REG_CR0) & 1; }
+// V86 mode addresses memory, and takes interrupts, as real mode does.
+bool Runner::Engine::protected_mode() { return (get(UC_X86_REG_CR0) & 1) && !in_v86(); }
 
 void Runner::Engine::abort(const std::string& why) {
   if (stop == Stop::kAborted) return;  // the first reason is the one to report
@@ -284,7 +291,10 @@ void Runner::Engine::set_real_mode_start(uint16_t cs, uint16_t ip, uint16_t ss, 
     close();
     open();
   }
-  put(UC_X86_REG_SS, ss);
+  if (options.v86)
+    enter_v86_stack(ss, sp);
+  else
+    put(UC_X86_REG_SS, ss);
   put(UC_X86_REG_ESP, sp);
   put(UC_X86_REG_DS, ds);
   put(UC_X86_REG_ES, es);

@@ -42,6 +42,7 @@ enum RomEntry {
   kToRing0, kPm0ToReal, kRmReturn, kJumpFar, kFarSlot,
   kIret32, kIret16, kRetf32, kGdtr, kPmStubs,
   kExcStubs, kExcReturn, kExcEnter, kStackSlot,
+  kVcpiEntry, kVcpiToClient, kVcpiToV86, kVcpiGdtr, kVcpiIdtr,
   kRomEntries
 };
 
@@ -49,7 +50,7 @@ enum RomEntry {
 constexpr uint8_t kHostVector = 0xFD;
 enum Op : uint8_t {
   kOpStop, kOpConsoleStep, kOpDpmiEnter, kOpRing0, kOpInReal, kOpRealDone,
-  kOpPmStub, kOpExcDefault, kOpExcReturn
+  kOpPmStub, kOpExcDefault, kOpExcReturn, kOpVcpi
 };
 
 // The host's GDT (rom.asm has the same numbers) and where its structures live.
@@ -75,6 +76,11 @@ constexpr uint32_t kExcStackBase = 0x106000;
 constexpr uint32_t kExcStackTop = 0x1000;
 constexpr uint16_t kHostParagraphs = 0x40;
 constexpr uint32_t kRomLinear = 0xF0000;
+// The V86 monitor (RunnerOptions::v86): its TSS's I/O permission bitmap,
+// every port open, right after the host's tables.
+constexpr uint32_t kIoBitmapBase = kHostTablesEnd;
+constexpr uint32_t kIoBitmapBytes = 0x2000;
+constexpr uint32_t kVirtual8086 = 0x20000;   // EFLAGS.VM
 
 // A segment descriptor, decoded; the limit as stored (20 bits) with G.
 struct Descriptor {
@@ -175,6 +181,15 @@ struct Dpmi {
   bool in_exception_handler = false;
 };
 
+// The V86 monitor under DOS (RunnerOptions::v86) and its VCPI server
+// (v86.cpp): what ring 0 is reached for, the V86 registers to enter, the
+// VCPI client's switch values.
+struct V86Monitor {
+  enum class AtRing0 { kNone, kEnterV86, kToClient } at_ring0 = AtRing0::kNone;
+  CpuState target;                          // kEnterV86: the V86 registers
+  uint32_t client_cr3 = 0;                  // kToClient (the rest waits in the ROM's slots)
+};
+
 // Instructions per translated block, asked of unicorn once per block
 // (uc_ctl_request_cache) and kept in a direct-mapped table keyed by the
 // block's linear address, its size in bytes and its first eight bytes, so
@@ -241,6 +256,7 @@ struct Runner::Engine {
   enum class Stop { kNone, kEnded, kStopped, kAborted } stop = Stop::kNone;
   std::string abort_reason;
   Dpmi dpmi;
+  V86Monitor v86;
 
   // --- engine and registers (engine.cpp)
   void open();
@@ -334,6 +350,22 @@ struct Runner::Engine {
   void drop_freed_selectors(int first, int count);
   void raw_pm_interrupt(uint8_t vector, bool software);
   void dpmi_function(uint32_t frame_at);    // INT 31h (dpmi/int31.cpp)
+
+  // --- the V86 monitor and its VCPI server (v86.cpp, vcpi.cpp)
+  bool in_v86();                            // EFLAGS.VM with the monitor on
+  const char* real_place();                 // "V86 mode" or "real mode", for fault reports
+  void enter_v86_stack(uint16_t ss, uint16_t sp);  // V86 mode with this stack, counted for nobody
+  bool monitor_request(uint8_t vector, bool software);  // INT FDh from the monitor's ROM code
+  void monitor_at_ring0();
+  void leave_v86_for_ring0();
+  void write_io_bitmap();
+  void emm_interrupt();                     // INT 67h from V86 mode
+  void vcpi_function(Regs& r, bool from_pm);
+  void vcpi_interface(Regs& r);             // DE01h
+  void vcpi_debug_registers(Regs& r, bool load);   // DE08h, DE09h
+  void vcpi_to_protected_mode(uint32_t table);     // DE0Ch from V86 mode
+  void vcpi_pm_call();                      // the protected-mode entry
+  void vcpi_to_v86();                       // DE0Ch from protected mode
 
   // --- descriptors (dpmi/descriptor.cpp)
   uint32_t segment_base(uint16_t selector, bool* ok = nullptr, Descriptor* out = nullptr);

@@ -61,7 +61,8 @@ void Runner::Engine::on_block(uint64_t address, uint32_t size) {
   int regs[] = {UC_X86_REG_CS, UC_X86_REG_CR0};
   void* values[] = {&cs, &cr0};
   uc_reg_read_batch(uc, regs, values, 2);
-  if (!(cr0 & 1) && address - (cs << 4) + size > 0x10000 && !wrap_ip) {
+  bool real_addressing = !(cr0 & 1) || in_v86();
+  if (real_addressing && address - (cs << 4) + size > 0x10000 && !wrap_ip) {
     wrap_ip = true;
     uc_emu_stop(uc);
     return;

@@ -40,6 +40,8 @@ void Runner::Engine::on_interrupt(uint32_t intno) {
 void Runner::Engine::deliver(uint8_t vector, bool software) {
   if (!protected_mode())
     real_interrupt(vector, software);
+  else if (monitor_request(vector, software))
+    return;
   else if (dpmi.active)
     pm_interrupt(vector, software);
   else
@@ -82,7 +84,7 @@ bool Runner::Engine::on_invalid_instruction() {
   if (!charge_interrupt(false)) return true;
   if (!protected_mode()) {
     if (m.vector_is_ours(6)) {
-      abort(fault_text(6, false, where(), "real mode"));
+      abort(fault_text(6, false, where(), real_place()));
     } else {
       enter_real_vector(6, uint16_t(get(UC_X86_REG_EIP)));
     }
@@ -99,7 +101,7 @@ void Runner::Engine::real_interrupt(uint8_t vector, bool software) {
   uint16_t ip = uint16_t(get(UC_X86_REG_EIP));
   if (!software) {
     if (m.vector_is_ours(vector))
-      abort(fault_text(vector, false, where(), "real mode"));
+      abort(fault_text(vector, false, where(), real_place()));
     else
       enter_real_vector(vector, ip);  // faults return to the faulting instruction
     return;
@@ -186,6 +188,10 @@ void Runner::Engine::serve_real(uint8_t vector, bool framed) {
       put(UC_X86_REG_CS, kRomSegment);
     }
     put(UC_X86_REG_EIP, rom[kDosWait]);
+    return;
+  }
+  if (vector == 0x67 && options.v86) {
+    emm_interrupt();
     return;
   }
   if (vector == 0x2F)

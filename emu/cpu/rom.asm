@@ -14,6 +14,8 @@
 ;   100100h  TSS (SS0:ESP0 for the gate)  104000h  ring-0 stack (SEL_HOST_DATA0)
 ;                                         106000h  locked stack for exception handlers
 ;
+;   107000h  I/O permission bitmap of the V86 monitor's TSS (all ports open)
+;
 ; Offsets from segment F000h equal offsets in the host code selectors (base
 ; F0000h), so one label serves real mode and both rings.
 
@@ -30,6 +32,7 @@ OP_REAL_DONE    equ 5                   ; a real-mode handler or routine came ba
 OP_PM_STUB      equ 6                   ; a default protected-mode interrupt handler, + vector
 OP_EXC_DEFAULT  equ 7                   ; a default exception handler, + vector
 OP_EXC_RETURN   equ 8                   ; a client's exception handler returned
+OP_VCPI         equ 9                   ; the VCPI server's protected-mode entry was called
 
 SEL_HOST_CODE0  equ 08h                 ; 16-bit, base F0000h, ring 0
 SEL_HOST_DATA0  equ 10h                 ; 16-bit, 64 KB, ring 0: stack, and the way to real mode
@@ -47,6 +50,7 @@ entries:
         dw to_ring0, pm0_to_real, rm_return, jump_far, far_slot
         dw iret32, iret16, retf32, gdtr, pm_stubs
         dw exc_stubs, exc_return, exc_enter, stack_slot
+        dw vcpi_entry, vcpi_to_client, vcpi_to_v86, vcpi_gdtr, vcpi_idtr
 
 ; ---------------------------------------------------------------------------
 ; prompt_idle - the prompt waits: one idle interrupt, then back to the runner.
@@ -213,3 +217,64 @@ exc_stubs:
 exc_return:
         int 0FDh
         db OP_EXC_RETURN
+
+; ---------------------------------------------------------------------------
+; The V86 monitor and its VCPI server (pcemu --v86). DOS runs in V86 mode at
+; IOPL 3; INT 67h AX=DE0Ch moves to ring 0 through the call gate and then
+; here, and the client's far call to vcpi_entry leads back to V86 mode.
+; ---------------------------------------------------------------------------
+
+; vcpi_to_client - ring 0 on the monitor's tables to the VCPI client.
+; Call with: EAX = the client's CR3; its GDTR, IDTR, LDTR and TR values in
+;            the slots below, its CS:EIP in far_slot (the runner copied
+;            them from its switch table)
+; Returns:   at the client's entry, paging on, interrupts off
+; Destroys:  EAX (VCPI lets the server destroy EAX, ESI, DS, ES, FS, GS)
+vcpi_to_client:
+        mov cr3, eax
+        o32 lgdt [cs:vcpi_gdtr]
+        o32 lidt [cs:vcpi_idtr]
+        mov eax, cr0
+        or eax, 80000000h               ; the client's page tables map us 1:1
+        mov cr0, eax
+        lldt [cs:vcpi_ldtr]
+        ltr [cs:vcpi_tr]
+        jmp dword far [cs:far_slot]
+
+        align 4
+vcpi_gdtr:
+        dw 0
+        dd 0
+        align 4
+vcpi_idtr:
+        dw 0
+        dd 0
+vcpi_ldtr:
+        dw 0                            ; vcpi_idtr + 6
+vcpi_tr:
+        dw 0                            ; vcpi_idtr + 8
+
+        bits 32
+; vcpi_entry - the server's protected-mode entry (INT 67h AX=DE01h hands out
+; its offset in the server's code segment, base F0000h, 32-bit).
+; Call with: a 32-bit far call at ring 0, AX = the VCPI function
+; Returns:   its results (a far return), or for DE0Ch V86 mode at the
+;            client's V86 CS:EIP through vcpi_to_v86
+vcpi_entry:
+        int 0FDh
+        db OP_VCPI
+        retf
+
+; vcpi_to_v86 - the client's tables to the monitor's: paging off, the
+; monitor's GDT, IDT, stack, LDT and TSS (rm_to_pm.pm), then ring0_entry,
+; where the runner puts the V86 frame under an IRETD.
+vcpi_to_v86:
+        mov eax, cr0
+        and eax, 7FFFFFFFh
+        mov cr0, eax
+        xor eax, eax
+        mov cr3, eax
+        lgdt [cs:gdtr]
+        lidt [cs:pm_idtr]
+        jmp SEL_HOST_CODE0:rm_to_pm.pm
+        bits 16

@@ -136,6 +136,24 @@
 //     on the program's own protected-mode path, to enter a gate of its IDT
 //     after checking the target descriptor (a handler's code segment must be
 //     readable there).
+//
+// V86 mode (RunnerOptions::v86, pcemu --v86): DOS runs in virtual-8086 mode
+// under a small memory manager of ours, as under an EMS manager at boot
+// (v86.cpp, vcpi.cpp). Unicorn 2.0.1 runs V86 mode itself (real-mode
+// addressing, SMSW shows PE, IN/OUT through the TSS's I/O bitmap, INT n
+// handed to the runner as in real mode), so interrupts, services and the
+// timer work as in real mode; only entering and leaving V86 mode are done
+// by ROM code at ring 0 (an IRETD with VM set; out of it VM is cleared
+// through the API and the host's call gate leads to ring 0). Choices:
+//   - IOPL 3, every port open; no DPMI host (the memory manager alone);
+//   - its INT 67h: EMS as far as detection needs and VCPI DE00h-DE0Ch
+//     (vcpi.cpp lists the answers), "EMMXXXX0" at F000:000Ah; without
+//     RunnerOptions::vcpi every DExxh function answers AH=84h;
+//   - a VCPI client runs at ring 0 on its own tables with paging on and
+//     its exceptions go through its IDT, as on the program's own path;
+//   - entering V86 mode for a program (its SS:SP set by the IRETD, which
+//     the API cannot do: it would give SS, and the CPU, privilege 0) counts
+//     for no program.
 #pragma once
 
 #include <cstdint>
@@ -174,6 +192,8 @@ struct RunnerOptions {
   uint64_t session_budget = kDefaultSessionBudget;  // all runs together
   double wall_seconds = 0;          // host time for all runs together; 0: no limit
   bool count = false;               // count instructions one by one (slower)
+  bool v86 = false;                 // DOS in V86 mode under our memory manager (no DPMI host then)
+  bool vcpi = true;                 // with v86: its VCPI server (INT 67h AX=DExxh)
 };
 
 // How one program (or one idle wait) went.

@@ -23,6 +23,7 @@ struct FarPointer {
 enum class StartMode : uint16_t {
   kRaw = 0,   // no DPMI host, real mode: our own GDT and IDT, intr by switching back
   kDpmi = 1,  // a DPMI host with 32-bit clients: intr through INT 31h AX=0300h
+  kVcpi = 2,  // V86 mode under a VCPI server: the raw path's tables, its switches
 };
 
 struct ImageHeader {

@@ -12,14 +12,18 @@
 ;                                            descriptors from INT 31h; intr is
 ;                                            INT 31h AX=0300h; exit is INT 21h
 ;                                            AH=4Ch from protected mode
-;   3. CPU in virtual-8086 mode (an EMS      message, exit code 1
-;      manager, no DPMI host)
-;   4. plain real mode                       our own GDT and IDT and a raw
+;   3. plain real mode                       our own GDT and IDT and a raw
 ;                                            switch; interrupts off while
 ;                                            32-bit code runs, on during every
 ;                                            real-mode call; CPU exceptions
 ;                                            print their number and EIP and
 ;                                            end with exit code 255
+;   4. CPU in virtual-8086 mode, an          the same GDT and IDT, our page
+;      expanded-memory manager (found by     tables; into protected mode by
+;      its INT 67h vector and device name)   INT 67h AX=DE0Ch, back to V86
+;      with VCPI (INT 67h AX=DE00h)          mode through the server's far
+;                                            entry; everything else as on 3
+;   5. V86 mode otherwise                    message, exit code 1
 ;
 ; Memory map, offsets from the load segment (the stub's CS = DS, PSP + 10h):
 ;
@@ -31,6 +35,8 @@
 ;   RM_STACK_TOP-   real-mode stack: the start-up, the real-mode  } minimum
 ;    RM_STACK        side of every raw call, and the DPMI exit    } allocation
 ;
+; The VCPI path also allocates a DOS block of 12 KB for its page directory
+; and page table, both 4 KB aligned inside it (DOS frees it at exit).
 ; The image is linked at 0 and its descriptors have base = its linear
 ; address, so its code sees its own addresses from 0; nothing lives above
 ; 1 MB, so the A20 line is never touched.
@@ -55,6 +61,11 @@ SEL_CODE16      equ 18h                 ; stub code, 16-bit, 64 KB: the way back
 SEL_DATA16      equ 20h                 ; stub data, 16-bit, 64 KB
 SEL_CONV        equ 28h                 ; the first megabyte, base 0
 SEL_CODE32S     equ 30h                 ; stub code as 32-bit: the exception entries
+SEL_TSS         equ 38h                 ; VCPI: the task register needs one; no task switch or
+                                        ; ring change ever reads it, so it lies over the IDT
+SEL_FLAT        equ 40h                 ; VCPI: all of the linear space, DS for the way back
+SEL_VCPI        equ 48h                 ; VCPI: three descriptors the server fills, its code first
+PAGE_BLOCK      equ 300h                ; VCPI: paragraphs for two aligned 4 KB tables
 
 ; The image header, as image.h lays it out.
 struc image_hdr
@@ -75,6 +86,7 @@ endstruc
 
 MODE_RAW        equ 0
 MODE_DPMI       equ 1
+MODE_VCPI       equ 2
 
 ; The real-mode call record of INT 31h AX=0300h, which the image also hands
 ; to the raw path.
@@ -211,9 +223,7 @@ start:
         smsw ax                         ; PE set while we run in V86 mode:
         test al, 1                      ; no raw switch is possible
         jz raw_start
-        mov si, msg_v86
-        mov al, ERROR_EXIT
-        jmp fatal
+        jmp vcpi_start
 
 no_memory:
         mov si, msg_memory
@@ -397,6 +407,7 @@ raw_start:
         cli
         mov es, [image_seg]
         mov word [es:image_hdr.mode], MODE_RAW
+.common:                                ; the VCPI path joins here
         mov dword [es:image_hdr.real_int_off], raw_real_int
         mov word [es:image_hdr.real_int_sel], SEL_CODE16
         mov dword [es:image_hdr.terminate_off], raw_terminate
@@ -441,10 +452,9 @@ raw_start:
         add ax, 5
         loop .gate
 
-        lgdt [gdtr]
         mov dword [saved_esp], IMAGE_STACK_TOP
         mov bp, .enter
-        jmp to_protected_mode
+        jmp word [cs:first_switch]
 .enter: push dword SEL_CODE32
         push dword IMAGE_ENTRY
         o32 retf                        ; into the image, 32-bit, interrupts off
@@ -462,6 +472,11 @@ set_base:
         mov [bx + 7], ah
         pop eax
         ret
+
+; raw_first_switch - the raw path's first switch loads our GDT first.
+raw_first_switch:
+        lgdt [gdtr]
+        ; falls through
 
 ; ---------------------------------------------------------------------------
 ; to_protected_mode - from real mode into the 16-bit stub code segment, with
@@ -533,7 +548,7 @@ raw_real_int:
         mov [call_vector], bl
         mov [call_record], di
         mov bp, .real
-        jmp to_real_mode
+        jmp dword far [cs:to_real]
 
 .real:  sti                             ; pending interrupts are served now
         xor ax, ax                      ; the handler from the vector table, so
@@ -580,7 +595,7 @@ raw_real_int:
         mov [fs:si + rmcall.ebp], ebp
         mov [fs:si + rmcall.es], es
         mov bp, .back
-        jmp to_protected_mode
+        jmp word [cs:to_pm]
 .back:  popad
         o32 retf
 
@@ -592,11 +607,139 @@ raw_real_int:
 raw_terminate:
         mov bl, al
         mov bp, .real
-        jmp to_real_mode
+        jmp dword far [cs:to_real]
 .real:  sti
         mov al, bl
         mov ah, 4Ch
         int 21h
+
+
+; ===========================================================================
+; VCPI path: the raw path's tables and code, with the mode switches of an
+; expanded-memory manager's VCPI server instead of our own.
+; ===========================================================================
+
+; ---------------------------------------------------------------------------
+; vcpi_start - V86 mode, no DPMI host: a VCPI server, or the refusal.
+; Call with: V86 mode, DS = stub segment
+; Returns:   never
+; ---------------------------------------------------------------------------
+vcpi_start:
+        xor ax, ax                      ; an expanded-memory manager names its
+        mov es, ax                      ; device at offset 0Ah of the segment
+        mov es, [es:67h * 4 + 2]        ; INT 67h leads into: no other vector is
+        mov di, 0Ah                     ; ever raised
+        mov si, emm_name
+        mov cx, 8
+        repe cmpsb
+        jne .refuse
+        mov ax, 0DE00h                  ; VCPI installation check
+        int 67h
+        test ah, ah
+        jnz .refuse
+
+        mov ah, 48h                     ; page directory and page table
+        mov bx, PAGE_BLOCK
+        int 21h
+        jc no_memory
+        add ax, 0FFh                    ; up to the next 4 KB
+        xor al, al
+        mov es, ax
+        xor di, di
+        mov cx, 2 * 1024                ; both tables, every entry not present
+        xor eax, eax
+        rep stosd
+        mov cx, es                      ; CR3 and the directory's entry hold
+        shr cx, 8                       ; physical addresses, and a manager may
+        mov ax, 0DE06h                  ; map the first megabyte as it likes:
+        int 67h                         ; the server says where our pages are
+        test ah, ah
+        jnz .refuse
+        mov [vcpi_switch], edx          ; CR3
+        inc cx                          ; the page table, the page after
+        mov ax, 0DE06h
+        int 67h
+        test ah, ah
+        jnz .refuse
+        or dl, 7                        ; present, writable, user
+        mov [es:0], edx
+        mov ax, es
+        add ax, 100h
+        mov es, ax
+        xor di, di
+        mov si, gdt + SEL_VCPI
+        mov ax, 0DE01h                  ; the server maps the first megabyte
+        int 67h                         ; into ES:DI and fills DS:SI
+        test ah, ah
+        jnz .refuse
+        mov [vcpi_entry], ebx
+
+        xor eax, eax                    ; our linear address
+        mov ax, cs
+        shl eax, 4
+        lea edx, [eax + gdtr]
+        mov [vcpi_switch + 4], edx
+        lea edx, [eax + idtr]
+        mov [vcpi_switch + 8], edx
+        lea edx, [eax + vcpi_switch]
+        mov [vcpi_table], edx
+        add eax, IDT_OFF
+        mov bx, gdt + SEL_TSS
+        call set_base
+        mov word [first_switch], vcpi_to_pm
+        mov word [to_pm], vcpi_to_pm
+        mov word [to_real], vcpi_to_real_mode
+
+        cli
+        mov es, [image_seg]
+        mov word [es:image_hdr.mode], MODE_VCPI
+        jmp raw_start.common
+
+.refuse:
+        mov si, msg_v86
+        mov al, ERROR_EXIT
+        jmp fatal
+
+; ---------------------------------------------------------------------------
+; vcpi_to_pm - to_protected_mode through the server (INT 67h AX=DE0Ch): it
+; loads our CR3, GDT, IDT, LDTR and TR and goes on at to_protected_mode.pm.
+; Call with: V86 mode, DS = stub segment, as to_protected_mode
+; Returns:   as to_protected_mode
+; Destroys:  EAX, ESI
+; ---------------------------------------------------------------------------
+vcpi_to_pm:
+        cli
+        and byte [gdt + SEL_TSS + 5], 0FDh      ; LTR marked our TSS busy
+        mov esi, [vcpi_table]
+        mov ax, 0DE0Ch
+        int 67h
+
+; ---------------------------------------------------------------------------
+; vcpi_to_real_mode - to_real_mode through the server's protected-mode entry:
+; a far call with the V86 registers on the stack.
+; Call with: as to_real_mode
+; Returns:   as to_real_mode, in V86 mode
+; Destroys:  EAX, ESP
+; ---------------------------------------------------------------------------
+vcpi_to_real_mode:
+        mov ax, SEL_DATA16
+        mov ds, ax
+        mov ss, ax
+        mov esp, RM_STACK_TOP
+        movzx eax, word [rm_entry + 2]
+        push eax                        ; GS
+        push eax                        ; FS
+        push eax                        ; DS
+        push eax                        ; ES
+        push eax                        ; SS
+        push dword RM_STACK_TOP         ; ESP
+        push eax                        ; EFLAGS: reserved
+        push eax                        ; CS
+        push dword to_real_mode.rm      ; EIP
+        mov ax, SEL_FLAT
+        mov ds, ax
+        mov ax, 0DE0Ch
+        call dword far [cs:vcpi_entry]
 
 ; ---------------------------------------------------------------------------
 ; The exception entries: gate N points at entry N, each a 5-byte call, so
@@ -627,7 +770,7 @@ exception_common:
 .frame: pop ebx                         ; EIP, in the image when CS is its code
         mov dl, al
         mov bp, report_exception
-        jmp dword SEL_CODE16:to_real_mode
+        jmp far [cs:to_real]
         bits 16
 
 ; ---------------------------------------------------------------------------
@@ -787,6 +930,20 @@ call_record     dw 0
 call_target     dd 0
 saved_esp       dd 0
 rm_entry        dw to_real_mode.rm, 0   ; segment filled in at start-up
+first_switch    dw raw_first_switch     ; the mode switches of the path taken
+to_pm           dw to_protected_mode
+to_real         dd to_real_mode
+                dw SEL_CODE16
+emm_name        db 'EMMXXXX0'
+vcpi_entry      dd 0                    ; the server's protected-mode entry
+                dw SEL_VCPI
+vcpi_table      dd 0                    ; linear address of vcpi_switch
+vcpi_switch     dd 0                    ; CR3
+                dd 0, 0                 ; linear addresses of gdtr and idtr
+                dw 0                    ; LDTR
+                dw SEL_TSS
+                dd to_protected_mode.pm
+                dw SEL_CODE16
 
 gdtr            dw gdt_end - gdt - 1
                 dd 0
@@ -816,6 +973,14 @@ gdt:    dq 0
         ; 30h stub code as 32-bit, for the exception entries
         dw 0FFFFh, 0
         db 0, 9Ah, 40h, 0
+        ; 38h VCPI: a 386 TSS, available
+        dw 67h, 0
+        db 0, 89h, 00h, 0
+        ; 40h VCPI: 4 GB flat data
+        dw 0FFFFh, 0
+        db 0, 92h, 0CFh, 0
+        ; 48h-58h VCPI: the server's three
+        dq 0, 0, 0
 gdt_end:
 
 ; ===========================================================================

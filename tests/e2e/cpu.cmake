@@ -4,7 +4,7 @@ if(TARGET emu_cpu)
   find_program(NASM_EXECUTABLE nasm REQUIRED)
   set(CPU_GUEST_DIR ${CMAKE_CURRENT_BINARY_DIR}/cpu)
   set(CPU_GUEST_FILES)
-  foreach(guest dispatch idle memory fault dpmi raw timer runaway escape)
+  foreach(guest dispatch idle memory fault dpmi raw timer runaway escape vcpi)
     string(TOUPPER ${guest} name)
     set(out ${CPU_GUEST_DIR}/${name}.COM)
     add_custom_command(
@@ -20,7 +20,8 @@ if(TARGET emu_cpu)
   add_executable(cpu_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/test_cpu_runner.cpp
                                ${CMAKE_CURRENT_LIST_DIR}/test_cpu_dpmi.cpp
                                ${CMAKE_CURRENT_LIST_DIR}/test_cpu_clock.cpp
-                               ${CMAKE_CURRENT_LIST_DIR}/test_cpu_drives.cpp)
+                               ${CMAKE_CURRENT_LIST_DIR}/test_cpu_drives.cpp
+                               ${CMAKE_CURRENT_LIST_DIR}/test_cpu_v86.cpp)
   target_link_libraries(cpu_e2e_tests PRIVATE emu_cpu kumel_test_support gtest_main)
   target_compile_definitions(cpu_e2e_tests PRIVATE CPU_GUEST_DIR="${CPU_GUEST_DIR}")
   add_dependencies(cpu_e2e_tests cpu_guests)

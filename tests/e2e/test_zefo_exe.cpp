@@ -1,6 +1,7 @@
-// ZEFO.EXE in pcemu: the real binary on the CPU runner, both ways the
-// extender starts (through pcemu's DPMI host, and on its own raw switch with
-// --no-dpmi), held to the tool's table (tests/common/zefo_cases.h) unchanged,
+// ZEFO.EXE in pcemu: the real binary on the CPU runner, the three ways the
+// extender starts (through pcemu's DPMI host, on its own raw switch with
+// --no-dpmi, and through the VCPI server of pcemu's memory manager in V86
+// mode with --v86), held to the tool's table (tests/common/zefo_cases.h) unchanged,
 // the same table the host build and the DOSBox runs are held to.
 //
 // Every row is its own pcemu run (a fresh machine: blank screen, cursor at
@@ -30,8 +31,10 @@ const std::string kProbe = KUMEL_PROBE_EXE;
 struct Mode {
   const char* name;
   std::vector<std::string> flags;
+  const char* probe_mode;  // what PROBE MODE prints
 };
-const std::vector<Mode> kModes = {{"DPMI host", {}}, {"raw path", {"--no-dpmi"}}};
+const std::vector<Mode> kModes = {
+    {"DPMI host", {}, "DPMI"}, {"raw path", {"--no-dpmi"}, "RAW"}, {"VCPI path", {"--v86"}, "VCPI EMS"}};
 
 using PcRun = dos_test::PcemuRun;
 
@@ -222,14 +225,17 @@ TEST(ZefoExeInPcemu, MouseresShowsTheCursorAgainAfterZefoOff) {
 
 // What the extender leaves behind: the same free memory as before the run
 // (IDLECHK reports the largest free block), also after an error exit and,
-// on the raw path, after a CPU exception.
+// on the raw and VCPI paths, after a CPU exception; on the VCPI path the
+// page tables' block too, run after run.
 TEST(ZefoExeInPcemu, ExitGivesBackAllMemory) {
   for (const Mode& mode : kModes) {
     SCOPED_TRACE(mode.name);
     std::vector<std::string> steps = {KUMEL_IDLECHK_COM, kZefo + " on/a219 /o4", KUMEL_IDLECHK_COM,
                                       kZefo + " /x", KUMEL_IDLECHK_COM};
-    if (mode.flags.size() == 1) {  // the raw path reports exceptions itself
+    if (mode.flags.size() == 1) {  // the raw and VCPI paths report exceptions themselves
       steps.push_back(kProbe + " GP");
+      steps.push_back(KUMEL_IDLECHK_COM);
+      steps.push_back(kZefo + " on");
       steps.push_back(KUMEL_IDLECHK_COM);
     }
     PcRun r = pcemu(mode.flags, steps);
@@ -249,32 +255,38 @@ TEST(ZefoExeInPcemu, ProbeModeAndTransferBuffer) {
     ASSERT_EQ(r.status, 0) << r.raw;
     ASSERT_FALSE(r.report.has("aborted")) << r.raw;
     std::vector<std::string> screen = screen_of(r.report);
-    EXPECT_EQ(screen[0], mode.flags.empty() ? "DPMI" : "RAW");
+    EXPECT_EQ(screen[0], mode.probe_mode);
     EXPECT_EQ(screen[1], "BUFFER OK 80") << "INT 21h AH=09h read the transfer buffer; the BIOS data area read back";
     EXPECT_EQ(r.report["runs"][2]["exit_code"].as_int(), 7);
   }
 }
 
-// On the raw path our IDT reports a CPU exception with the faulting EIP and
-// ends with exit code 255, and the machine goes on, fault after fault; under
-// the DPMI host the host deals with it (pcemu's ends the run with its report).
+// On the raw and VCPI paths our IDT reports a CPU exception with the
+// faulting EIP and ends with exit code 255, and the machine goes on, fault
+// after fault (on the VCPI path back in V86 mode, the next program finding
+// the memory manager as before); under the DPMI host the host deals with it
+// (pcemu's ends the run with its report).
 TEST(ZefoExeInPcemu, CpuExceptions) {
   const std::vector<std::pair<std::string, int>> faults = {{"DIV0", 0}, {"UD", 6}, {"GP", 13}};
   std::vector<std::string> steps;
   for (const auto& f : faults) steps.push_back(kProbe + " " + f.first);
   steps.push_back(kProbe + " EXIT 0");
-  PcRun raw = pcemu({"--no-dpmi"}, steps);
-  ASSERT_EQ(raw.status, 0) << raw.raw;
-  ASSERT_FALSE(raw.report.has("aborted")) << raw.raw;
-  std::vector<std::string> screen = screen_of(raw.report);
-  for (size_t k = 0; k < faults.size(); ++k) {
-    SCOPED_TRACE("raw path: " + faults[k].first);
-    const std::string& announced = screen[2 * k];
-    ASSERT_EQ(announced.substr(0, 4), "EIP=") << announced;
-    EXPECT_EQ(screen[2 * k + 1], "Eccezione " + std::to_string(faults[k].second) + " a " + announced);
-    EXPECT_EQ(raw.report["runs"][k]["exit_code"].as_int(), 255);
+  steps.push_back(kProbe + " MODE");
+  for (const Mode& mode : {kModes[1], kModes[2]}) {
+    PcRun raw = pcemu(mode.flags, steps);
+    ASSERT_EQ(raw.status, 0) << raw.raw;
+    ASSERT_FALSE(raw.report.has("aborted")) << raw.raw;
+    std::vector<std::string> screen = screen_of(raw.report);
+    for (size_t k = 0; k < faults.size(); ++k) {
+      SCOPED_TRACE(std::string(mode.name) + ": " + faults[k].first);
+      const std::string& announced = screen[2 * k];
+      ASSERT_EQ(announced.substr(0, 4), "EIP=") << announced;
+      EXPECT_EQ(screen[2 * k + 1], "Eccezione " + std::to_string(faults[k].second) + " a " + announced);
+      EXPECT_EQ(raw.report["runs"][k]["exit_code"].as_int(), 255);
+    }
+    EXPECT_EQ(raw.report["runs"][3]["exit_code"].as_int(), 0) << "the machine went on";
+    EXPECT_EQ(screen[6], mode.probe_mode) << "the next program starts the same way";
   }
-  EXPECT_EQ(raw.report["runs"][3]["exit_code"].as_int(), 0) << "the machine went on";
   for (const auto& f : faults) {
     SCOPED_TRACE("DPMI host: " + f.first);
     PcRun dpmi = pcemu({}, {kProbe + " " + f.first});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -130,6 +131,56 @@ TEST(FindOccurrences, PatternsLongerThanOnePieceOfThirtyTwo) {
         ASSERT_EQ(got.has(t), want) << "round " << round << " start " << t;
       }
       for (unsigned t = text.size() - m + 1; t < 256; ++t) ASSERT_FALSE(got.has(t));
+    }
+  }
+}
+
+// The walk that stops at the n-th start from either end, on texts that pass
+// its filter almost everywhere (so it spends its comparison budget and hands
+// over to the set of starts), on sparse ones, and with "?": every n-th and the
+// count agree with find_occurrences.
+TEST(NthOccurrence, AgreesWithTheSetOfStartsFromBothEnds) {
+  std::mt19937 rng(5);
+  auto random_over = [&](const char* letters, size_t n) {
+    std::string s(n, 'a');
+    for (char& c : s) c = letters[rng() % std::strlen(letters)];
+    return s;
+  };
+  struct Kind {
+    const char* name;
+    std::string text;
+  };
+  std::string abab;
+  while (abab.size() < 255) abab += "ab";
+  const Kind kinds[] = {
+      {"a..a", std::string(255, 'a')},     {"abab..", abab.substr(0, 255)},
+      {"over aab", random_over("aab", 255)}, {"over a-z", random_over("abcdefghijklmnopqrstuvwxyz", 250)},
+      {"over a?", random_over("aaa?", 255)},
+  };
+  for (const Kind& kind : kinds) {
+    const std::string& text = kind.text;
+    for (unsigned m : {1u, 2u, 3u, 5u, 15u, 16u, 17u, 31u, 33u, 64u, 129u, 200u, 255u}) {
+      if (m > text.size()) continue;
+      std::string pattern = text.substr(rng() % (text.size() - m + 1), m);
+      for (int variant = 0; variant < 3; ++variant) {
+        if (variant == 1) pattern[rng() % m] = '?';
+        if (variant == 2) pattern = std::string(m, 'a');
+        for (bool wildcard : {false, true}) {
+          SCOPED_TRACE(std::string(kind.name) + ", pattern of " + std::to_string(m) + " variant " +
+                       std::to_string(variant) + (wildcard ? ", wildcard" : ""));
+          const ShortString p = bytes(pattern), t = bytes(text);
+          MatchSet set;
+          find_occurrences(p.data(), m, t.data(), t.length(), wildcard, set);
+          const unsigned count = set.count();
+          ASSERT_EQ(count_occurrences(p.data(), m, t.data(), t.length(), wildcard), count);
+          for (unsigned n = 0; n <= count + 1; ++n) {
+            ASSERT_EQ(nth_occurrence(p.data(), m, t.data(), t.length(), wildcard, false, n), set.nth_from_left(n))
+                << "n " << n;
+            ASSERT_EQ(nth_occurrence(p.data(), m, t.data(), t.length(), wildcard, true, n), set.nth_from_right(n))
+                << "n " << n;
+          }
+        }
+      }
     }
   }
 }

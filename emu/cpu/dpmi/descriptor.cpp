@@ -118,7 +118,10 @@ void Runner::Engine::write_gdt() {
   gdt[kSelHostCode0 >> 3] = seg(kRomLinear, 0xFFFF, 0x9A, 0);
   gdt[kSelHostData0 >> 3] = seg(kRing0Base, 0xFFFF, 0x92, 0);
   gdt[kSelHostCode3 >> 3] = seg(kRomLinear, 0xFFFF, 0xFA, 0);
-  gdt[kSelTss >> 3] = seg(kTssBase, 0x67, 0x89, 0);             // available: LTR may load it again
+  // Available, so LTR may load it again; under the V86 monitor with the
+  // I/O bitmap V86 mode's IN and OUT consult.
+  uint32_t io_map = options.v86 ? kIoBitmapBase - kTssBase : 0x68;
+  gdt[kSelTss >> 3] = seg(kTssBase, options.v86 ? io_map + kIoBitmapBytes : 0x67, 0x89, 0);
   gdt[kSelLdt >> 3] = seg(kLdtBase, kLdtEntries * 8 - 1, 0x82, 0);
   uint32_t gate = rom[kRing0Entry];
   gdt[kSelGate3 >> 3] = (gate & 0xFFFF) | (uint64_t(kSelHostCode0) << 16) | (uint64_t(0xEC) << 40);
@@ -127,7 +130,8 @@ void Runner::Engine::write_gdt() {
   for (uint32_t i = 0; i < 0x68; ++i) m.memory.write8(kTssBase + i, 0);
   m.memory.write32(kTssBase + 4, kRing0Top);     // ESP0
   m.memory.write16(kTssBase + 8, kSelHostData0); // SS0
-  m.memory.write16(kTssBase + 0x66, 0x68);       // no I/O bitmap
+  m.memory.write16(kTssBase + 0x66, uint16_t(io_map));
+  if (options.v86) write_io_bitmap();
   m.memory.write16(rom_linear(kGdtr), kGdtEntries * 8 - 1);
   m.memory.write32(rom_linear(kGdtr) + 2, kGdtBase);
 }

@@ -11,7 +11,7 @@
 //   PROBE BUFFER   writes "BUFFER OK" through the transfer buffer with INT 21h
 //                  AH=09h (a pointer argument in real mode) and the screen
 //                  width read from the BIOS data area, then a line break
-//   PROBE MODE     "RAW" or "DPMI", how the stub entered protected mode,
+//   PROBE MODE     "RAW", "DPMI" or "VCPI", how the stub entered protected mode,
 //                  followed by " EMS" when an expanded-memory driver is there
 //   PROBE EXIT n   ends with exit code n (0 to 255)
 //   anything else  "PROBE ?" and exit code 2
@@ -115,7 +115,8 @@ bool ems_driver() {
 }
 
 int mode() {
-  platform::write_text(platform::dos::image_header.mode == platform::dos::StartMode::kDpmi ? "DPMI" : "RAW");
+  platform::dos::StartMode m = platform::dos::image_header.mode;
+  platform::write_text(m == platform::dos::StartMode::kDpmi ? "DPMI" : m == platform::dos::StartMode::kVcpi ? "VCPI" : "RAW");
   if (ems_driver()) platform::write_text(" EMS");
   platform::write_line_break();
   return 0;
