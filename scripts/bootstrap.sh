@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 source scripts/build_stamp.sh
 
 PACKAGES=(g++ g++-multilib cmake nasm googletest libgtest-dev libbenchmark-dev
-          libunicorn-dev dosbox valgrind mtools zip unzip)
+          libunicorn-dev dosbox valgrind mtools zip unzip
+          tmux libpng-dev zlib1g-dev console-data)
 
 missing=()
 if ! packages_checked "${PACKAGES[@]}"; then

@@ -170,7 +170,7 @@ TEST(Pcemu, ExitStatusTellsAReportFromAnAbortAndABadCommandLine) {
   const Row rows[] = {
       {"a report", {guest("DISPATCH.COM")}, 0},
       {"an aborted run", {"--budget", "1000", guest("FAULT.COM"), "L"}, 3},
-      {"a file that is not there", {guest("NONE.COM")}, 3},
+      {"a file that is not there: a mistake on the command line", {guest("NONE.COM")}, 2},
       {"an idle step without a count", {"-c", "idle x"}, 2},
       {"an unknown option", {"--fast", guest("DISPATCH.COM")}, 2},
       {"nothing to run", {"--json"}, 2},

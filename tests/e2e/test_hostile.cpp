@@ -163,19 +163,23 @@ TEST(HostileFiles, RefusedAtOnceWithThePath) {
     const char* name;
     std::string path;
     const char* reason;
+    int status = 3;
   };
+  // A file that is not there is a mistake on the command line: status 2,
+  // nothing run (its line on standard error: PcemuForPeople in test_live.cpp).
   const FileRow rows[] = {
       {"a directory", dir, "not a regular file"},
       {"a FIFO (its open would wait for a writer)", fifo, "not a regular file"},
       {"a device that never ends", "/dev/zero", "not a regular file"},
       {"a file of 3 GB", big, "too large to load"},
-      {"no file at all", dir + "/NONE.COM", "No such file"},
+      {"no file at all", dir + "/NONE.COM", "No such file", 2},
   };
   for (const FileRow& row : rows) {
     SCOPED_TRACE(row.name);
     for (bool as_line : {false, true}) {
       Pcemu r = as_line ? pcemu({"-c", row.path}) : pcemu({row.path});
-      ASSERT_EQ(r.status, 3) << r.raw;
+      ASSERT_EQ(r.status, row.status) << r.raw;
+      if (row.status == 2) continue;
       EXPECT_TRUE(contains(aborted(r.report), row.reason)) << aborted(r.report);
       EXPECT_TRUE(contains(aborted(r.report), row.path)) << aborted(r.report);
     }

@@ -49,6 +49,10 @@ void Keyboard::push_text(const std::string& text) {
 
 std::optional<uint16_t> Keyboard::peek() {
   feed();
+  if (source_ && script_.empty() && in_ring() == 0) {
+    source_(false);
+    feed();
+  }
   uint16_t head = word(bda::kKeyboardHead);
   if (head == word(bda::kKeyboardTail)) {
     run_actions();  // the keys behind them come at the next request
@@ -60,6 +64,7 @@ std::optional<uint16_t> Keyboard::peek() {
 std::optional<uint16_t> Keyboard::take() {
   std::optional<uint16_t> key = peek();
   while (!key && !script_.empty()) key = peek();  // a read waits through the actions
+  while (!key && source_ && source_(true)) key = peek();
   if (key) {
     empty_polls_ = 0;
     set_word(bda::kKeyboardHead, after(word(bda::kKeyboardHead)));
@@ -83,7 +88,7 @@ bool Keyboard::put(uint16_t key) {
 }
 
 bool Keyboard::polled_dry() {
-  if (!script_.empty() || in_ring() > 0) {
+  if (source_ || !script_.empty() || in_ring() > 0) {
     empty_polls_ = 0;
     return false;
   }

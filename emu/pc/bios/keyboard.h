@@ -22,6 +22,12 @@
 // before the action taken: a status request then finds nothing, so a
 // program that polls the keyboard and the mouse by turns sees the action
 // before the keys behind it; a read waits for it, then for the next key.
+//
+// Behind the script there may be a live user (set_source, pcemu
+// --interactive): when ring and script are empty, a status request lets the
+// source look for new keys and a read lets it wait for one. The source
+// pushes what came and says false once nothing more can come (the user
+// quit); a program polling a keyboard with a user behind it is never dry.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +69,10 @@ class Keyboard {
   static constexpr unsigned kEmptyPollLimit = 10000;
   bool polled_dry();
 
+  // `wait` true: block until a key came. False: no more keys will come.
+  using Source = std::function<bool(bool wait)>;
+  void set_source(Source source) { source_ = std::move(source); }
+
   // Keys waiting in the ring and in the script (actions not counted).
   size_t waiting() const;
   bool empty() const { return waiting() == 0; }
@@ -83,6 +93,7 @@ class Keyboard {
   std::deque<Entry> script_;
   size_t script_keys_ = 0;
   unsigned empty_polls_ = 0;
+  Source source_;
 };
 
 }  // namespace emu
