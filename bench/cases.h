@@ -96,6 +96,10 @@ inline std::vector<Case> all_cases() {
                KUMEL_CALL(oracle::POSSTART(long_pattern, a255, 1))});
   c.push_back({"CONTA", "a..ab (129) in 255 a, START 1, B true", KUMEL_CALL(CONTA(long_pattern, a255, 1, true)),
                KUMEL_CALL(oracle::CONTA(long_pattern, a255, 1, true))});
+  // A pattern the text repeats: every start passes the rare-byte filter.
+  const ShortString a129 = bytes(run(129, 'a'));
+  c.push_back({"CONTA/periodic", "a..a (129) in 255 a, START 1, B true", KUMEL_CALL(CONTA(a129, a255, 1, true)),
+               KUMEL_CALL(oracle::CONTA(a129, a255, 1, true)), false});
   c.push_back({"SOSTITUISCILR/passes", "N 255, a by b in 255 a", KUMEL_CALL(SOSTITUISCILR(255, a1, b1, a255)),
                KUMEL_CALL(oracle::SOSTITUISCILR(255, a1, b1, a255))});
   c.push_back({"SOSTITUISCILR/long", "N 1, a..ab (129) by b in 255 a",

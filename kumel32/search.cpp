@@ -367,6 +367,40 @@ class Walk {
 #endif
 };
 
+// Every start of an exact pattern, by Knuth-Morris-Pratt: each text
+// character is read once and a mismatch falls back along the borders of the
+// pattern (its prefixes that are also suffixes), so at most 2(m + n) steps
+// whatever the input. Shift-and reads the text once per 32 pattern
+// characters; from 33 characters on, two readings or more, this is cheaper.
+void exact_occurrences(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, MatchSet& out) {
+  for (uint32_t& w : out.word) w = 0;
+  if (m == 0 || m > n) return;
+  uint8_t border[255];  // border[k]: length of the longest proper border of p[0..k]
+  border[0] = 0;
+  for (unsigned k = 1, b = 0; k < m; ++k) {
+    while (b > 0 && p[k] != p[b]) b = border[b - 1];
+    if (p[k] == p[b]) ++b;
+    border[k] = static_cast<uint8_t>(b);
+  }
+  for (unsigned i = 0, j = 0; i < n; ++i) {
+    while (j > 0 && t[i] != p[j]) j = border[j - 1];
+    if (t[i] != p[j]) continue;
+    if (++j < m) continue;
+    const unsigned start = i + 1 - m;
+    out.word[start >> 5] |= 1u << (start & 31);
+    j = border[m - 1];
+  }
+}
+
+// The starts when the walk gave up: Knuth-Morris-Pratt for long exact
+// patterns, shift-and otherwise (wildcards, or too short to gain).
+void all_starts(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard, MatchSet& out) {
+  if (!wildcard && m > 32)
+    exact_occurrences(pattern, m, text, n, out);
+  else
+    find_occurrences(pattern, m, text, n, wildcard, out);
+}
+
 }  // namespace
 
 unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
@@ -390,7 +424,7 @@ unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text,
   Walk walk(needle, text, n, nth);
   if (from_right ? walk.backward() : walk.forward()) return walk.at;
   MatchSet found;
-  find_occurrences(pattern, m, text, n, wildcard, found);
+  all_starts(pattern, m, text, n, wildcard, found);
   return from_right ? found.nth_from_right(nth) : found.nth_from_left(nth);
 }
 
@@ -401,7 +435,7 @@ unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* te
   Walk walk(needle, text, n, 256);  // more than any text has: every start
   if (walk.forward()) return walk.seen;
   MatchSet found;
-  find_occurrences(pattern, m, text, n, wildcard, found);
+  all_starts(pattern, m, text, n, wildcard, found);
   return found.count();
 }
 

@@ -13,9 +13,10 @@
 // pass are compared in full. Those comparisons have a budget of one word per
 // two text characters (and 32 more); an input that spends it, or a pattern of
 // 32 or more whose filter a whole block passes with more starts to come (a
-// text that repeats it), is answered by find_occurrences instead, one pass of
-// shift-and that costs the same whatever the input, so no call costs more
-// than a bounded amount.
+// text that repeats it), is answered by a search that costs a bounded amount
+// whatever the input: Knuth-Morris-Pratt for an exact pattern of more than 32
+// characters (at most 2(m + n) steps), find_occurrences otherwise (one pass
+// of shift-and per 32 pattern characters).
 #pragma once
 
 #include "kumel32/shortstring.h"

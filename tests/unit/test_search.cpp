@@ -152,10 +152,14 @@ TEST(NthOccurrence, AgreesWithTheSetOfStartsFromBothEnds) {
   };
   std::string abab;
   while (abab.size() < 255) abab += "ab";
+  // Fibonacci words: many long borders, the heaviest text for the fallback
+  // along borders that long exact patterns take.
+  std::string fib = "a", fib_next = "ab";
+  while (fib_next.size() < 255) fib = fib_next + fib, std::swap(fib, fib_next);
   const Kind kinds[] = {
       {"a..a", std::string(255, 'a')},     {"abab..", abab.substr(0, 255)},
       {"over aab", random_over("aab", 255)}, {"over a-z", random_over("abcdefghijklmnopqrstuvwxyz", 250)},
-      {"over a?", random_over("aaa?", 255)},
+      {"over a?", random_over("aaa?", 255)}, {"fibonacci", fib_next.substr(0, 255)},
   };
   for (const Kind& kind : kinds) {
     const std::string& text = kind.text;
