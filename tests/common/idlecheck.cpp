@@ -23,21 +23,6 @@ std::vector<IdleCheck> idle_checks(const std::vector<std::string>& lines) {
   return checks;
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 IdleCheck portable(IdleCheck check) {
   check.erase("free");
   return check;

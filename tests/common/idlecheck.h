@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/process.h"
+
 namespace dos_test {
 
 using IdleCheck = std::map<std::string, std::string>;
 
 std::vector<IdleCheck> idle_checks(const std::vector<std::string>& lines);
-
-// Text as lines, CR dropped; a last line without a line feed still counts.
-std::vector<std::string> split_lines(const std::string& text);
 
 // The fields of a check that do not depend on the machine (free memory does:
 // every DOS has its own amount).

@@ -19,6 +19,9 @@ struct ProcessResult {
   std::string out;  // standard output; standard error goes to ours
 };
 
+// Text as lines, CR dropped; a last line without a line feed still counts.
+std::vector<std::string> split_lines(const std::string& text);
+
 // Runs argv[0] (searched in PATH) with the arguments, no shell in between, and
 // waits for it. A program that cannot be executed ends with status 127.
 ProcessResult run_process(const std::vector<std::string>& argv);

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,16 +13,6 @@
 #include "tests/common/pcemu.h"
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-  }
-  return out;
-}
 
 std::string host_of(std::string dos) {
   for (char& c : dos)
@@ -58,7 +47,7 @@ TEST(FileRoutines, TheScenarioTableInPcemuAndInDosbox) {
     std::vector<std::string> rows = dos_test::screen_rows(pc.report);
     rows.resize(cases[i].output.size());
     EXPECT_EQ(rows, cases[i].output) << "pcemu";
-    std::vector<std::string> dosbox = lines_of(box.outputs[first + i]);
+    std::vector<std::string> dosbox = dos_test::split_lines(box.outputs[first + i]);
     EXPECT_EQ(dosbox, cases[i].output) << "DOSBox";
   }
   fs::remove_all(root);

@@ -18,6 +18,18 @@ constexpr uint64_t kMaxPosition = 0xFFFFFFFFull;
 
 uint16_t host_error() { return dos_error_of_errno(errno); }
 
+// Gives the host file just opened a DOS handle, or closes it again when the
+// table is full.
+uint16_t hand_out(HandleTable& handles, const OpenFile& f, uint16_t* handle) {
+  int h = handles.add(f);
+  if (h < 0) {
+    ::close(f.fd);
+    return dos_error::kTooManyOpenFiles;
+  }
+  *handle = uint16_t(h);
+  return 0;
+}
+
 }  // namespace
 
 uint16_t DosKernel::locate(const std::string& path, int* drive, Located* at) {
@@ -44,13 +56,7 @@ uint16_t DosKernel::open_file(const std::string& path, uint8_t mode, uint16_t* h
   f.can_write = access != 0;
   f.host_path = at.entry.host_path;
   f.owner = current_psp;
-  int h = handles.add(f);
-  if (h < 0) {
-    ::close(f.fd);
-    return dos_error::kTooManyOpenFiles;
-  }
-  *handle = uint16_t(h);
-  return 0;
+  return hand_out(handles, f, handle);
 }
 
 uint16_t DosKernel::create_file(const std::string& path, uint8_t attributes, bool only_new, uint16_t* handle) {
@@ -70,13 +76,7 @@ uint16_t DosKernel::create_file(const std::string& path, uint8_t attributes, boo
   f.can_read = f.can_write = true;
   f.host_path = e.host_path;
   f.owner = current_psp;
-  int h = handles.add(f);
-  if (h < 0) {
-    ::close(f.fd);
-    return dos_error::kTooManyOpenFiles;
-  }
-  *handle = uint16_t(h);
-  return 0;
+  return hand_out(handles, f, handle);
 }
 
 uint16_t DosKernel::close_file(uint16_t handle) {
