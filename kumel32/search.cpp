@@ -4,6 +4,15 @@
 #include <emmintrin.h>
 #endif
 
+// On an x86-64 host the walks also come in a version for AVX2, chosen at run
+// time; the DOS build and the i386 one have only their own.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KUMEL_SEARCH_AVX2 1
+#include <immintrin.h>
+#else
+#define KUMEL_SEARCH_AVX2 0
+#endif
+
 namespace kumel32 {
 
 namespace {
@@ -111,7 +120,7 @@ void find_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, u
 
 namespace {
 
-// ---- The fast walk: two rare bytes of the pattern filter the starts a
+// ---- The fast walk: the rarest bytes of the pattern filter the starts a
 // block at a time, and only the starts that pass are compared in full.
 
 // How common a byte is in text, 0 (rarest) to 255: letters by their
@@ -133,23 +142,82 @@ struct Commonness {
 };
 constexpr Commonness kCommonness;
 
-#if defined(__SSE2__)
-// Sixteen starts a block, one bit each.
-constexpr unsigned kBlock = 16, kShift = 0;
-constexpr uint32_t kFullBlock = 0xFFFFu;
-inline unsigned count_starts(uint32_t mask) { return count_bits(mask); }
-#else
+// The DOS build optimises for size and would call these once a block.
+#define KUMEL_HOT __attribute__((always_inline)) inline
+
+// ---- Lanes: how one filter step tests a block of starts. `equal` gives a
+// mask with one bit per start of the block whose byte equals c, at bit
+// (lane << kShift); `both` the starts where two places both agree.
+
 // SWAR: four starts a 32-bit word, one bit each at the bottom of its byte,
 // so one multiplication adds them up.
-constexpr unsigned kBlock = 4, kShift = 3;
-constexpr uint32_t kFullBlock = 0x01010101u;
-inline unsigned count_starts(uint32_t mask) { return (mask * 0x01010101u) >> 24; }
+struct WordLanes {
+  static constexpr unsigned kBlock = 4, kShift = 3;
+  static constexpr uint32_t kFull = 0x01010101u;
+  using Vec = uint32_t;
+  static KUMEL_HOT Vec splat(uint8_t c) { return c * 0x01010101u; }
+  static KUMEL_HOT uint32_t load(const uint8_t* s) {
+    uint32_t x;
+    __builtin_memcpy(&x, s, 4);
+    return x;
+  }
+  // Bit 0 of each byte of v that is zero; exact (no borrow crosses bytes).
+  static KUMEL_HOT uint32_t zero_bytes(uint32_t v) {
+    return (~(((v & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | v) & 0x80808080u) >> 7;
+  }
+  static KUMEL_HOT uint32_t equal(const uint8_t* s, Vec c) { return zero_bytes(load(s) ^ c); }
+  static KUMEL_HOT uint32_t both(const uint8_t* s1, Vec c1, const uint8_t* s2, Vec c2) {
+    return zero_bytes((load(s1) ^ c1) | (load(s2) ^ c2));
+  }
+  static KUMEL_HOT unsigned count(uint32_t mask) { return (mask * 0x01010101u) >> 24; }
+};
+
+#if defined(__SSE2__)
+// Sixteen starts a block, one bit each.
+struct Sse2Lanes {
+  static constexpr unsigned kBlock = 16, kShift = 0;
+  static constexpr uint32_t kFull = 0xFFFFu;
+  using Vec = __m128i;
+  static KUMEL_HOT Vec splat(uint8_t c) { return _mm_set1_epi8(static_cast<char>(c)); }
+  static KUMEL_HOT Vec eq(const uint8_t* s, Vec c) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), c);
+  }
+  static KUMEL_HOT uint32_t equal(const uint8_t* s, Vec c) { return static_cast<uint32_t>(_mm_movemask_epi8(eq(s, c))); }
+  static KUMEL_HOT uint32_t both(const uint8_t* s1, Vec c1, const uint8_t* s2, Vec c2) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(eq(s1, c1), eq(s2, c2))));
+  }
+  static KUMEL_HOT unsigned count(uint32_t mask) { return count_bits(mask); }
+};
+using DefaultLanes = Sse2Lanes;
+#else
+using DefaultLanes = WordLanes;
 #endif
 
-// The DOS build optimises for size and would call these once a block.
-#define KUMEL_HOT __attribute__((always_inline))
+#if KUMEL_SEARCH_AVX2
+// Thirty-two starts a block, on processors that have AVX2 (asked once; the
+// code for them is compiled apart, see nth_avx2 below).
+#define KUMEL_AVX2_CODE __attribute__((target("avx2,popcnt")))
+struct Avx2Lanes {
+  static constexpr unsigned kBlock = 32, kShift = 0;
+  static constexpr uint32_t kFull = 0xFFFFFFFFu;
+  using Vec = __m256i;
+  KUMEL_AVX2_CODE static inline Vec splat(uint8_t c) { return _mm256_set1_epi8(static_cast<char>(c)); }
+  KUMEL_AVX2_CODE static inline Vec eq(const uint8_t* s, Vec c) {
+    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), c);
+  }
+  KUMEL_AVX2_CODE static inline uint32_t equal(const uint8_t* s, Vec c) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(eq(s, c)));
+  }
+  KUMEL_AVX2_CODE static inline uint32_t both(const uint8_t* s1, Vec c1, const uint8_t* s2, Vec c2) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(eq(s1, c1), eq(s2, c2))));
+  }
+  KUMEL_AVX2_CODE static inline unsigned count(uint32_t mask) {
+    return static_cast<unsigned>(__builtin_popcount(mask));
+  }
+};
+#endif
 
-inline uint32_t low_bits(unsigned k) { return k >= 32 ? 0xFFFFFFFFu : (1u << k) - 1; }
+KUMEL_HOT uint32_t low_bits(unsigned k) { return k >= 32 ? 0xFFFFFFFFu : (1u << k) - 1; }
 
 // What the walk knows of the pattern: the two places it filters on (the same
 // place twice when there is one literal place) and whether passing the filter
@@ -162,23 +230,23 @@ struct Needle {
   uint8_t c1 = 0, c2 = 0;
   unsigned literals = 0;
 
-  Needle(const uint8_t* pattern, unsigned length, unsigned starts, bool joker)
+  Needle(const uint8_t* pattern, unsigned length, unsigned starts, unsigned block, bool joker)
       : p(pattern), m(length), wildcard(joker) {
     literals = m;
     if (wildcard)
       for (unsigned k = 0; k < m; ++k) literals -= p[k] == '?';
-    // The rarest two among the first and the last 8 places (where the
+    // The rarest two among the first and the last 4 places (where the
     // patterns that differ from a text mostly differ), all of them when
     // those hold fewer than two literal places. With fewer starts than a
     // block the filter is a plain test: the first and the last place.
     unsigned r1 = 256, r2 = 256;
-    if (m <= 16 || (!wildcard && starts < kBlock)) {
-      if (m > 16) o1 = 0, o2 = m - 1, r1 = r2 = 0;
+    if (m <= 8 || (!wildcard && starts < block)) {
+      if (m > 8) o1 = 0, o2 = m - 1, r1 = r2 = 0;
       else consider(0, m, r1, r2);
     } else {
-      consider(0, 8, r1, r2);
-      consider(m - 8, m, r1, r2);
-      if ((r1 == 256 && literals >= 1) || (r2 == 256 && literals >= 2)) consider(8, m - 8, r1, r2);
+      consider(0, 4, r1, r2);
+      consider(m - 4, m, r1, r2);
+      if ((r1 == 256 && literals >= 1) || (r2 == 256 && literals >= 2)) consider(4, m - 4, r1, r2);
     }
     if (literals == 1) o2 = o1;
     c1 = p[o1];
@@ -199,23 +267,55 @@ struct Needle {
   bool filter_is_match() const { return literals <= 2; }
 };
 
+// The full comparison of an exact pattern of at least a word with the text
+// at b: whole words, the last one overlapping the one before; `words` is
+// charged one a word. On the host, what a pattern has beyond its first two
+// words goes to the C library's comparison, which has wider instructions.
+KUMEL_HOT bool same_words(const uint8_t* a, const uint8_t* b, unsigned m, int& words) {
+  using Word = uintptr_t;
+  constexpr unsigned kW = sizeof(Word);
+#if defined(__x86_64__)
+  if (m > 2 * kW) {
+    Word x[2], y[2];
+    __builtin_memcpy(x, a, 2 * kW);
+    __builtin_memcpy(y, b, 2 * kW);
+    if (x[0] != y[0]) return --words, false;
+    if (x[1] != y[1]) return words -= 2, false;
+    words -= static_cast<int>((m + kW - 1) / kW);
+    return __builtin_memcmp(a + 2 * kW, b + 2 * kW, m - 2 * kW) == 0;
+  }
+#endif
+  for (unsigned k = 0;; k += kW) {
+    if (k > m - kW) k = m - kW;
+    Word x, y;
+    __builtin_memcpy(&x, a + k, kW);
+    __builtin_memcpy(&y, b + k, kW);
+    --words;
+    if (x != y) return false;
+    if (k == m - kW) return true;
+  }
+}
+
+// The walk over the starts with lanes L; with one place (kOne) the filter
+// tests one byte a start, else two; kFirst: only the first start is wanted.
+template <class L, bool kOne, bool kFirst>
 class Walk {
  public:
+  static constexpr unsigned kBlock = L::kBlock, kShift = L::kShift;
+
   Walk(const Needle& needle, const uint8_t* text, unsigned n, unsigned wanted)
-      : nd_(needle), t_(text), starts_(n - needle.m + 1), wanted_(wanted), budget_(static_cast<int>(n / 2 + 32)) {
-#if defined(__SSE2__)
-    v1_ = _mm_set1_epi8(static_cast<char>(nd_.c1));
-    v2_ = _mm_set1_epi8(static_cast<char>(nd_.c2));
-#else
-    w1_ = nd_.c1 * 0x01010101u;
-    w2_ = nd_.c2 * 0x01010101u;
-#endif
-  }
+      : nd_(needle),
+        t_(text),
+        starts_(n - needle.m + 1),
+        wanted_(wanted),
+        budget_(static_cast<int>(n / 2 + 32)),
+        v1_(L::splat(needle.c1)),
+        v2_(L::splat(needle.c2)) {}
 
   // Counts the starts from the left or from the right up to the wanted-th;
   // false when the full comparisons ran over their budget (the caller then
   // answers another way, so no input costs more than a bounded amount).
-  bool forward() {
+  KUMEL_HOT bool forward() {
     unsigned i = 0;
     // Two blocks a step while no start passes: the common case is one test.
     for (; i + 2 * kBlock <= starts_; i += 2 * kBlock) {
@@ -231,7 +331,8 @@ class Walk {
     if (i == starts_) return true;
     if (starts_ >= kBlock) {
       const unsigned base = starts_ - kBlock;  // overlaps starts already seen
-      take_forward(block(t_ + base) & ~low_bits((i - base) << kShift), base);
+      const uint32_t mask = block(t_ + base) & ~low_bits((i - base) << kShift);
+      if (mask != 0) take_forward(mask, base);
       return !gave_up_;
     }
     for (; i < starts_; ++i)
@@ -239,7 +340,7 @@ class Walk {
     return !gave_up_;
   }
 
-  bool backward() {
+  KUMEL_HOT bool backward() {
     unsigned end = starts_;
     for (; end >= 2 * kBlock; end -= 2 * kBlock) {
       const uint32_t hi = block(t_ + end - kBlock), lo = block(t_ + end - 2 * kBlock);
@@ -253,7 +354,8 @@ class Walk {
     }
     if (end == 0) return true;
     if (starts_ >= kBlock) {
-      take_backward(block(t_) & low_bits(end << kShift), 0);
+      const uint32_t mask = block(t_) & low_bits(end << kShift);
+      if (mask != 0) take_backward(mask, 0);
       return !gave_up_;
     }
     while (end-- > 0)
@@ -266,22 +368,13 @@ class Walk {
 
  private:
   KUMEL_HOT uint32_t block(const uint8_t* s) const {
-#if defined(__SSE2__)
-    __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + nd_.o1)), v1_);
-    __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + nd_.o2)), v2_);
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(a, b)));
-#else
-    uint32_t x, y;
-    __builtin_memcpy(&x, s + nd_.o1, 4);
-    __builtin_memcpy(&y, s + nd_.o2, 4);
-    const uint32_t v = (x ^ w1_) | (y ^ w2_);  // a zero byte where both agree
-    return (~(((v & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | v) & 0x80808080u) >> 7;
-#endif
+    if (kOne) return L::equal(s + nd_.o1, v1_);
+    return L::both(s + nd_.o1, v1_, s + nd_.o2, v2_);
   }
   KUMEL_HOT bool single(const uint8_t* s) const { return s[nd_.o1] == nd_.c1 && s[nd_.o2] == nd_.c2; }
 
   // The full comparison at start i, charged to the budget by words.
-  bool verify(unsigned i) {
+  KUMEL_HOT bool verify(unsigned i) {
     const uint8_t* a = nd_.p;
     const uint8_t* b = t_ + i;
     const unsigned m = nd_.m;
@@ -291,36 +384,28 @@ class Walk {
         if (a[k] != b[k] && a[k] != '?') return false;
       return true;
     }
-    using Word = uintptr_t;
-    constexpr unsigned kW = sizeof(Word);
-    if (m < kW) {
+    if (m < sizeof(uintptr_t)) {
       --budget_;
       for (unsigned k = 0; k < m; ++k)
         if (a[k] != b[k]) return false;
       return true;
     }
-    // Whole words, the last one overlapping the one before.
-    for (unsigned k = 0;; k += kW) {
-      if (k > m - kW) k = m - kW;
-      Word x, y;
-      __builtin_memcpy(&x, a + k, kW);
-      __builtin_memcpy(&y, b + k, kW);
-      --budget_;
-      if (x != y) return false;
-      if (k == m - kW) return true;
-    }
+    return same_words(a, b, m, budget_);
   }
 
   // A whole block passing the filter of a long pattern, with more starts to
   // come than it holds, is a text that repeats the pattern (a..a in a..a):
   // comparing would spend the budget on the way to the shift-and anyway.
-  bool hopeless(uint32_t mask) const { return mask == kFullBlock && nd_.m >= 32 && wanted_ - seen > kBlock; }
+  bool hopeless(uint32_t mask) const {
+    return !kFirst && mask == L::kFull && nd_.m >= 32 && wanted_ - seen > kBlock;
+  }
 
   // One block's starts that passed the filter, base + (bit >> kShift); true
   // when the walk is over (the wanted-th found, or the budget gone).
   KUMEL_HOT bool take_forward(uint32_t mask, unsigned base) {
     if (nd_.filter_is_match()) {
-      const unsigned c = count_starts(mask);
+      if (kFirst) return at = base + (static_cast<unsigned>(__builtin_ctz(mask)) >> kShift) + 1, seen = 1, true;
+      const unsigned c = L::count(mask);
       if (seen + c < wanted_) return seen += c, false;
       at = base + (select32(mask, wanted_ - seen - 1) >> kShift) + 1;
       seen = wanted_;
@@ -330,7 +415,7 @@ class Walk {
     while (mask != 0) {
       const unsigned j = static_cast<unsigned>(__builtin_ctz(mask)) >> kShift;
       mask &= mask - 1;
-      if (verify(base + j) && ++seen == wanted_) return at = base + j + 1, true;
+      if (verify(base + j) && (kFirst || ++seen == wanted_)) return at = base + j + 1, seen = wanted_, true;
       if (budget_ < 0) return gave_up_ = true;
     }
     return false;
@@ -338,7 +423,8 @@ class Walk {
 
   KUMEL_HOT bool take_backward(uint32_t mask, unsigned base) {
     if (nd_.filter_is_match()) {
-      const unsigned c = count_starts(mask);
+      if (kFirst) return at = base + (top_bit(mask) >> kShift) + 1, seen = 1, true;
+      const unsigned c = L::count(mask);
       if (seen + c < wanted_) return seen += c, false;
       at = base + (select32(mask, c - (wanted_ - seen)) >> kShift) + 1;
       seen = wanted_;
@@ -349,7 +435,7 @@ class Walk {
       const unsigned b = top_bit(mask);
       mask &= ~(1u << b);
       const unsigned j = b >> kShift;
-      if (verify(base + j) && ++seen == wanted_) return at = base + j + 1, true;
+      if (verify(base + j) && (kFirst || ++seen == wanted_)) return at = base + j + 1, seen = wanted_, true;
       if (budget_ < 0) return gave_up_ = true;
     }
     return false;
@@ -360,11 +446,7 @@ class Walk {
   const unsigned starts_, wanted_;
   int budget_;
   bool gave_up_ = false;
-#if defined(__SSE2__)
-  __m128i v1_, v2_;
-#else
-  uint32_t w1_, w2_;
-#endif
+  const typename L::Vec v1_, v2_;
 };
 
 // Every start of an exact pattern, by Knuth-Morris-Pratt: each text
@@ -394,49 +476,204 @@ void exact_occurrences(const uint8_t* p, unsigned m, const uint8_t* t, unsigned 
 
 // The starts when the walk gave up: Knuth-Morris-Pratt for long exact
 // patterns, shift-and otherwise (wildcards, or too short to gain).
-void all_starts(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard, MatchSet& out) {
+__attribute__((noinline)) void all_starts(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
+                                          bool wildcard, MatchSet& out) {
   if (!wildcard && m > 32)
     exact_occurrences(pattern, m, text, n, out);
   else
     find_occurrences(pattern, m, text, n, wildcard, out);
 }
 
-}  // namespace
+// A wildcard pattern about as long as the text: its one or two starts
+// compared straight away, with nothing to prepare.
+unsigned few_wildcard_starts(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned starts,
+                             bool from_right, unsigned nth) {
+  for (unsigned k = 0, seen = 0; k < starts; ++k) {
+    const unsigned i = from_right ? starts - 1 - k : k;
+    unsigned j = 0;
+    while (j < m && (pattern[j] == text[i + j] || pattern[j] == '?')) ++j;
+    if (j == m && ++seen == nth) return i + 1;
+  }
+  return 0;
+}
 
-unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
-                        bool from_right, unsigned nth) {
-  if (m == 0 || m > n || nth == 0) return 0;
-  const unsigned starts = n - m + 1;
-  if (wildcard && starts <= 2) {
-    // A wildcard pattern about as long as the text: its one or two starts
-    // compared straight away, with nothing to prepare (the exact search
-    // compares them a word at a time below).
-    for (unsigned k = 0, seen = 0; k < starts; ++k) {
-      const unsigned i = from_right ? starts - 1 - k : k;
-      unsigned j = 0;
-      while (j < m && (pattern[j] == text[i + j] || pattern[j] == '?')) ++j;
-      if (j == m && ++seen == nth) return i + 1;
+// The first (from 1) of the byte c in t[0..n) from the left or the right; 0
+// when it is not there.
+template <class L>
+KUMEL_HOT unsigned byte_first(uint8_t c, const uint8_t* t, unsigned n, bool from_right) {
+  constexpr unsigned B = L::kBlock, S = L::kShift;
+  if (n < B) {
+    for (unsigned k = 0; k < n; ++k) {
+      const unsigned i = from_right ? n - 1 - k : k;
+      if (t[i] == c) return i + 1;
     }
     return 0;
   }
-  const Needle needle(pattern, m, starts, wildcard);
+  const typename L::Vec v = L::splat(c);
+  auto first = [](uint32_t mask) { return static_cast<unsigned>(__builtin_ctz(mask)) >> S; };
+  auto last = [](uint32_t mask) { return top_bit(mask) >> S; };
+  if (!from_right) {
+    unsigned i = 0;
+    for (; i + 2 * B <= n; i += 2 * B) {
+      const uint32_t lo = L::equal(t + i, v), hi = L::equal(t + i + B, v);
+      if ((lo | hi) == 0) continue;
+      return i + 1 + (lo != 0 ? first(lo) : B + first(hi));
+    }
+    if (i + B <= n) {
+      const uint32_t mask = L::equal(t + i, v);
+      if (mask != 0) return i + first(mask) + 1;
+      i += B;
+    }
+    if (i == n) return 0;
+    const unsigned base = n - B;  // overlaps bytes already seen
+    const uint32_t mask = L::equal(t + base, v) & ~low_bits((i - base) << S);
+    return mask == 0 ? 0 : base + first(mask) + 1;
+  }
+  unsigned end = n;
+  for (; end >= 2 * B; end -= 2 * B) {
+    const uint32_t hi = L::equal(t + end - B, v), lo = L::equal(t + end - 2 * B, v);
+    if ((lo | hi) == 0) continue;
+    return hi != 0 ? end - B + last(hi) + 1 : end - 2 * B + last(lo) + 1;
+  }
+  if (end >= B) {
+    const uint32_t mask = L::equal(t + end - B, v);
+    if (mask != 0) return end - B + last(mask) + 1;
+    end -= B;
+  }
+  if (end == 0) return 0;
+  const uint32_t mask = L::equal(t, v) & low_bits(end << S);
+  return mask == 0 ? 0 : last(mask) + 1;
+}
+
+// A walk run to its end; false when it gave up.
+template <class W>
+KUMEL_HOT bool walked(W&& walk, bool from_right) {
+  return from_right ? walk.backward() : walk.forward();
+}
+
+// The walk of nth_occurrence with lanes L; m from 1 to n, nth from 1.
+template <class L>
+KUMEL_HOT unsigned nth_with(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
+                            bool from_right, unsigned nth) {
+  const unsigned starts = n - m + 1;
+  if (wildcard && starts <= 2) return few_wildcard_starts(pattern, m, text, starts, from_right, nth);
+  const Needle needle(pattern, m, starts, L::kBlock, wildcard);
   if (needle.literals == 0) return nth > starts ? 0 : from_right ? starts - nth + 1 : nth;
-  Walk walk(needle, text, n, nth);
-  if (from_right ? walk.backward() : walk.forward()) return walk.at;
+  if (nth == 1) {
+    if (needle.o1 == needle.o2) {
+      Walk<L, true, true> walk(needle, text, n, 1);
+      if (walked(walk, from_right)) return walk.at;
+    } else {
+      Walk<L, false, true> walk(needle, text, n, 1);
+      if (walked(walk, from_right)) return walk.at;
+    }
+  } else if (needle.o1 == needle.o2) {
+    Walk<L, true, false> walk(needle, text, n, nth);
+    if (walked(walk, from_right)) return walk.at;
+  } else {
+    Walk<L, false, false> walk(needle, text, n, nth);
+    if (walked(walk, from_right)) return walk.at;
+  }
   MatchSet found;
   all_starts(pattern, m, text, n, wildcard, found);
   return from_right ? found.nth_from_right(nth) : found.nth_from_left(nth);
 }
 
-unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
-  if (m == 0 || m > n) return 0;
-  const Needle needle(pattern, m, n - m + 1, wildcard);
+// count_occurrences with lanes L; m from 1 to n.
+template <class L>
+KUMEL_HOT unsigned count_with(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
+  const Needle needle(pattern, m, n - m + 1, L::kBlock, wildcard);
   if (needle.literals == 0) return n - m + 1;
-  Walk walk(needle, text, n, 256);  // more than any text has: every start
-  if (walk.forward()) return walk.seen;
+  const unsigned every = 256;  // more than any text has: every start
+  if (needle.o1 == needle.o2) {
+    Walk<L, true, false> walk(needle, text, n, every);
+    if (walk.forward()) return walk.seen;
+  } else {
+    Walk<L, false, false> walk(needle, text, n, every);
+    if (walk.forward()) return walk.seen;
+  }
   MatchSet found;
   all_starts(pattern, m, text, n, wildcard, found);
   return found.count();
+}
+
+// The default lanes' versions; apart from the entry points where these sit
+// next to the AVX2 ones, so that each stays small.
+#if KUMEL_SEARCH_AVX2
+#define KUMEL_APART __attribute__((noinline))
+#else
+#define KUMEL_APART KUMEL_HOT
+#endif
+KUMEL_APART unsigned nth_default(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
+                                               bool wildcard, bool from_right, unsigned nth) {
+  return nth_with<DefaultLanes>(pattern, m, text, n, wildcard, from_right, nth);
+}
+
+KUMEL_APART unsigned count_default(const uint8_t* pattern, unsigned m, const uint8_t* text,
+                                                 unsigned n, bool wildcard) {
+  return count_with<DefaultLanes>(pattern, m, text, n, wildcard);
+}
+
+#if KUMEL_SEARCH_AVX2
+// The same with 32 starts a block, each compiled for AVX2 as a whole: every
+// call inside is inlined, so none of this code runs on a processor without.
+#define KUMEL_AVX2_WHOLE __attribute__((target("avx2,popcnt"), flatten, noinline))
+KUMEL_AVX2_WHOLE unsigned nth_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
+                                   bool wildcard, bool from_right, unsigned nth) {
+  return nth_with<Avx2Lanes>(pattern, m, text, n, wildcard, from_right, nth);
+}
+
+KUMEL_AVX2_WHOLE unsigned count_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
+                                     bool wildcard) {
+  return count_with<Avx2Lanes>(pattern, m, text, n, wildcard);
+}
+
+KUMEL_AVX2_WHOLE unsigned byte_first_avx2(uint8_t c, const uint8_t* t, unsigned n, bool from_right) {
+  return byte_first<Avx2Lanes>(c, t, n, from_right);
+}
+
+bool cpu_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+}
+// Before this is set (a search from another file's static constructor) the
+// searches take the default lanes.
+bool use_avx2 = cpu_has_avx2();
+#endif
+
+}  // namespace
+
+unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
+                        bool from_right, unsigned nth) {
+  if (m == 0 || m > n || nth == 0) return 0;
+  // One character, the first wanted: a scan for one byte, nothing to prepare.
+  const bool one_byte = m == 1 && nth == 1 && !(wildcard && pattern[0] == '?');
+#if KUMEL_SEARCH_AVX2
+  if (use_avx2)
+    return one_byte ? byte_first_avx2(pattern[0], text, n, from_right)
+                    : nth_avx2(pattern, m, text, n, wildcard, from_right, nth);
+#endif
+  if (one_byte) return byte_first<DefaultLanes>(pattern[0], text, n, from_right);
+  return nth_default(pattern, m, text, n, wildcard, from_right, nth);
+}
+
+bool use_widest_lanes(bool on) {
+#if KUMEL_SEARCH_AVX2
+  const bool was = use_avx2;
+  use_avx2 = on && cpu_has_avx2();
+  return was;
+#else
+  (void)on;
+  return false;
+#endif
+}
+
+unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
+  if (m == 0 || m > n) return 0;
+#if KUMEL_SEARCH_AVX2
+  if (use_avx2) return count_avx2(pattern, m, text, n, wildcard);
+#endif
+  return count_default(pattern, m, text, n, wildcard);
 }
 
 BYTE POSRL(const ShortString& SUB, const ShortString& STR, BYTE START) {

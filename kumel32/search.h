@@ -9,7 +9,7 @@
 // the end they need and stop at the occurrence they need (nth_occurrence,
 // count_occurrences): the two rarest characters of the pattern, by a fixed
 // table of how common each byte is in text, filter the starts a block at a
-// time (16 with SSE2, 4 in a 32-bit word without), and only the starts that
+// time (32 with AVX2, 16 with SSE2, 4 in a 32-bit word), and only the starts that
 // pass are compared in full. Those comparisons have a budget of one word per
 // two text characters (and 32 more); an input that spends it, or a pattern of
 // 32 or more whose filter a whole block passes with more starts to come (a
@@ -103,5 +103,12 @@ void find_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, u
 unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
                         bool from_right, unsigned nth);
 unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard);
+
+// On an x86-64 host the walks test 32 starts a step with AVX2 when the
+// processor has it (asked once, at start-up), else 16 with SSE2; the i386
+// and DOS builds test 4 in a 32-bit word. Turning the widest off makes the
+// searches use what every processor of the build has, so tests can check
+// both; gives whether the widest were in use before.
+bool use_widest_lanes(bool on);
 
 }  // namespace kumel32

@@ -139,7 +139,20 @@ TEST(FindOccurrences, PatternsLongerThanOnePieceOfThirtyTwo) {
 // its filter almost everywhere (so it spends its comparison budget and hands
 // over to the set of starts), on sparse ones, and with "?": every n-th and the
 // count agree with find_occurrences.
-TEST(NthOccurrence, AgreesWithTheSetOfStartsFromBothEnds) {
+// Each check of the searches runs once with the widest vector code the
+// processor has and once with the narrower code every processor has.
+template <class Check>
+void on_every_lane_width(Check check) {
+  for (bool widest : {true, false}) {
+    SCOPED_TRACE(widest ? "widest lanes" : "narrower lanes");
+    const bool was = use_widest_lanes(widest);
+    check();
+    use_widest_lanes(was);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+void agrees_with_the_set_of_starts() {
   std::mt19937 rng(5);
   auto random_over = [&](const char* letters, size_t n) {
     std::string s(n, 'a');
@@ -189,9 +202,9 @@ TEST(NthOccurrence, AgreesWithTheSetOfStartsFromBothEnds) {
   }
 }
 
-// Random texts over small alphabets, every START and every N that matters:
-// the library and the literal algorithms agree.
-TEST(Search, AgreesWithTheLiteralAlgorithms) {
+TEST(NthOccurrence, AgreesWithTheSetOfStartsFromBothEnds) { on_every_lane_width(agrees_with_the_set_of_starts); }
+
+void agrees_with_the_literal_algorithms() {
   std::mt19937 rng(1234);
   const std::string alphabets[] = {"a", "ab", "abc", "a?b"};
   for (int round = 0; round < 4000; ++round) {
@@ -232,6 +245,10 @@ TEST(Search, AgreesWithTheLiteralAlgorithms) {
     }
   }
 }
+
+// Random texts over small alphabets, every START and every N that matters:
+// the library and the literal algorithms agree.
+TEST(Search, AgreesWithTheLiteralAlgorithms) { on_every_lane_width(agrees_with_the_literal_algorithms); }
 
 // Random bytes, every length, random START and N: no fault, and every result
 // inside its range.
