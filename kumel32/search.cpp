@@ -230,31 +230,49 @@ struct Needle {
   uint8_t c1 = 0, c2 = 0;
   unsigned literals = 0;
 
-  Needle(const uint8_t* pattern, unsigned length, unsigned starts, unsigned block, bool joker)
+  Needle(const uint8_t* pattern, unsigned length, bool joker)
       : p(pattern), m(length), wildcard(joker) {
     literals = m;
-    if (wildcard)
+    if (!wildcard) {
+      choose_exact();
+    } else {
       for (unsigned k = 0; k < m; ++k) literals -= p[k] == '?';
-    // The rarest two among the first and the last 4 places (where the
-    // patterns that differ from a text mostly differ), all of them when
-    // those hold fewer than two literal places. With fewer starts than a
-    // block the filter is a plain test: the first and the last place.
+      choose_wildcard();
+    }
+    c1 = p[o1];
+    c2 = p[o2];
+  }
+  // An exact pattern: its last place and its first, found at once. When the
+  // two hold the same byte, the place nearest either end that holds another
+  // (a..aba, a..ab, ba..a: the one place where a text of a..a differs).
+  void choose_exact() {
+    o1 = m - 1;
+    o2 = 0;
+    if (m < 3 || p[0] != p[m - 1]) return;
+    const unsigned near_ends[] = {m - 2, 1, m - 3, 2};
+    for (unsigned k : near_ends)
+      if (k >= 1 && k + 1 < m && p[k] != p[m - 1]) {
+        o2 = k;
+        return;
+      }
+  }
+  // A wildcard pattern: the rarest two literal places among the first and
+  // the last 4 (where the patterns that differ from a text mostly differ),
+  // among all of them when those hold fewer than two.
+  void choose_wildcard() {
     unsigned r1 = 256, r2 = 256;
-    if (m <= 8 || (!wildcard && starts < block)) {
-      if (m > 8) o1 = 0, o2 = m - 1, r1 = r2 = 0;
-      else consider(0, m, r1, r2);
+    if (m <= 8) {
+      consider(0, m, r1, r2);
     } else {
       consider(0, 4, r1, r2);
       consider(m - 4, m, r1, r2);
       if ((r1 == 256 && literals >= 1) || (r2 == 256 && literals >= 2)) consider(4, m - 4, r1, r2);
     }
     if (literals == 1) o2 = o1;
-    c1 = p[o1];
-    c2 = p[o2];
   }
   void consider(unsigned from, unsigned to, unsigned& r1, unsigned& r2) {
     for (unsigned k = from; k < to; ++k) {
-      if (wildcard && p[k] == '?') continue;
+      if (p[k] == '?') continue;
       const unsigned r = kCommonness.of[p[k]];
       if (r <= r1) {
         r2 = r1, o2 = o1;
@@ -545,87 +563,56 @@ KUMEL_HOT unsigned byte_first(uint8_t c, const uint8_t* t, unsigned n, bool from
   return mask == 0 ? 0 : last(mask) + 1;
 }
 
-// A walk run to its end; false when it gave up.
-template <class W>
-KUMEL_HOT bool walked(W&& walk, bool from_right) {
-  return from_right ? walk.backward() : walk.forward();
+// What a walk gives when its comparisons ran over their budget.
+constexpr unsigned kGaveUp = ~0u;
+
+// One walk to its end: the wanted-th start from 1 (0 when there are fewer),
+// with `count` the number of starts up to the wanted-th; kGaveUp when it gave
+// up. Each lane width and kind of walk is a function of its own, small enough
+// to keep its state in registers.
+template <class L, bool kOne, bool kFirst>
+KUMEL_HOT unsigned walk_body(const Needle& nd, const uint8_t* t, unsigned n, unsigned wanted, bool from_right,
+                             bool count) {
+  Walk<L, kOne, kFirst> walk(nd, t, n, wanted);
+  if (!(from_right ? walk.backward() : walk.forward())) return kGaveUp;
+  return count ? walk.seen : walk.at;
 }
 
-// The walk of nth_occurrence with lanes L; m from 1 to n, nth from 1.
-template <class L>
-KUMEL_HOT unsigned nth_with(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
-                            bool from_right, unsigned nth) {
-  const unsigned starts = n - m + 1;
-  if (wildcard && starts <= 2) return few_wildcard_starts(pattern, m, text, starts, from_right, nth);
-  const Needle needle(pattern, m, starts, L::kBlock, wildcard);
-  if (needle.literals == 0) return nth > starts ? 0 : from_right ? starts - nth + 1 : nth;
-  if (nth == 1) {
-    if (needle.o1 == needle.o2) {
-      Walk<L, true, true> walk(needle, text, n, 1);
-      if (walked(walk, from_right)) return walk.at;
-    } else {
-      Walk<L, false, true> walk(needle, text, n, 1);
-      if (walked(walk, from_right)) return walk.at;
-    }
-  } else if (needle.o1 == needle.o2) {
-    Walk<L, true, false> walk(needle, text, n, nth);
-    if (walked(walk, from_right)) return walk.at;
-  } else {
-    Walk<L, false, false> walk(needle, text, n, nth);
-    if (walked(walk, from_right)) return walk.at;
-  }
-  MatchSet found;
-  all_starts(pattern, m, text, n, wildcard, found);
-  return from_right ? found.nth_from_right(nth) : found.nth_from_left(nth);
-}
-
-// count_occurrences with lanes L; m from 1 to n.
-template <class L>
-KUMEL_HOT unsigned count_with(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
-  const Needle needle(pattern, m, n - m + 1, L::kBlock, wildcard);
-  if (needle.literals == 0) return n - m + 1;
-  const unsigned every = 256;  // more than any text has: every start
-  if (needle.o1 == needle.o2) {
-    Walk<L, true, false> walk(needle, text, n, every);
-    if (walk.forward()) return walk.seen;
-  } else {
-    Walk<L, false, false> walk(needle, text, n, every);
-    if (walk.forward()) return walk.seen;
-  }
-  MatchSet found;
-  all_starts(pattern, m, text, n, wildcard, found);
-  return found.count();
-}
-
-// The default lanes' versions; apart from the entry points where these sit
-// next to the AVX2 ones, so that each stays small.
 #if KUMEL_SEARCH_AVX2
 #define KUMEL_APART __attribute__((noinline))
 #else
 #define KUMEL_APART KUMEL_HOT
 #endif
-KUMEL_APART unsigned nth_default(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
-                                               bool wildcard, bool from_right, unsigned nth) {
-  return nth_with<DefaultLanes>(pattern, m, text, n, wildcard, from_right, nth);
-}
 
-KUMEL_APART unsigned count_default(const uint8_t* pattern, unsigned m, const uint8_t* text,
-                                                 unsigned n, bool wildcard) {
-  return count_with<DefaultLanes>(pattern, m, text, n, wildcard);
+template <class L, bool kOne, bool kFirst>
+KUMEL_APART unsigned walk_entry(const Needle& nd, const uint8_t* t, unsigned n, unsigned wanted, bool from_right,
+                                bool count) {
+  return walk_body<L, kOne, kFirst>(nd, t, n, wanted, from_right, count);
 }
 
 #if KUMEL_SEARCH_AVX2
-// The same with 32 starts a block, each compiled for AVX2 as a whole: every
+// The walks with 32 starts a block, each compiled for AVX2 as a whole: every
 // call inside is inlined, so none of this code runs on a processor without.
 #define KUMEL_AVX2_WHOLE __attribute__((target("avx2,popcnt"), flatten, noinline))
-KUMEL_AVX2_WHOLE unsigned nth_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
-                                   bool wildcard, bool from_right, unsigned nth) {
-  return nth_with<Avx2Lanes>(pattern, m, text, n, wildcard, from_right, nth);
+template <>
+KUMEL_AVX2_WHOLE unsigned walk_entry<Avx2Lanes, true, true>(const Needle& nd, const uint8_t* t, unsigned n,
+                                                            unsigned wanted, bool from_right, bool count) {
+  return walk_body<Avx2Lanes, true, true>(nd, t, n, wanted, from_right, count);
 }
-
-KUMEL_AVX2_WHOLE unsigned count_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
-                                     bool wildcard) {
-  return count_with<Avx2Lanes>(pattern, m, text, n, wildcard);
+template <>
+KUMEL_AVX2_WHOLE unsigned walk_entry<Avx2Lanes, false, true>(const Needle& nd, const uint8_t* t, unsigned n,
+                                                             unsigned wanted, bool from_right, bool count) {
+  return walk_body<Avx2Lanes, false, true>(nd, t, n, wanted, from_right, count);
+}
+template <>
+KUMEL_AVX2_WHOLE unsigned walk_entry<Avx2Lanes, true, false>(const Needle& nd, const uint8_t* t, unsigned n,
+                                                             unsigned wanted, bool from_right, bool count) {
+  return walk_body<Avx2Lanes, true, false>(nd, t, n, wanted, from_right, count);
+}
+template <>
+KUMEL_AVX2_WHOLE unsigned walk_entry<Avx2Lanes, false, false>(const Needle& nd, const uint8_t* t, unsigned n,
+                                                              unsigned wanted, bool from_right, bool count) {
+  return walk_body<Avx2Lanes, false, false>(nd, t, n, wanted, from_right, count);
 }
 
 KUMEL_AVX2_WHOLE unsigned byte_first_avx2(uint8_t c, const uint8_t* t, unsigned n, bool from_right) {
@@ -641,20 +628,60 @@ bool cpu_has_avx2() {
 bool use_avx2 = cpu_has_avx2();
 #endif
 
+// The walk that fits the pattern and what is wanted: one filter place or
+// two, the first start or the wanted-th (counting all of them with count).
+template <class L>
+KUMEL_HOT unsigned walk_with(const Needle& nd, const uint8_t* t, unsigned n, unsigned wanted, bool from_right,
+                             bool count) {
+  if (wanted == 1 && !count)
+    return nd.o1 == nd.o2 ? walk_entry<L, true, true>(nd, t, n, 1, from_right, false)
+                          : walk_entry<L, false, true>(nd, t, n, 1, from_right, false);
+  return nd.o1 == nd.o2 ? walk_entry<L, true, false>(nd, t, n, wanted, from_right, count)
+                        : walk_entry<L, false, false>(nd, t, n, wanted, from_right, count);
+}
+
+// The walk of nth_occurrence (or with count, of count_occurrences) with lanes
+// L; m from 1 to n, nth from 1.
+template <class L>
+KUMEL_HOT unsigned search_with(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
+                               bool from_right, unsigned nth, bool count) {
+  const unsigned starts = n - m + 1;
+  if (!count && wildcard && starts <= 2) return few_wildcard_starts(pattern, m, text, starts, from_right, nth);
+  const Needle needle(pattern, m, wildcard);
+  if (needle.literals == 0) {
+    if (count) return starts;
+    return nth > starts ? 0 : from_right ? starts - nth + 1 : nth;
+  }
+  const unsigned found = walk_with<L>(needle, text, n, nth, from_right, count);
+  if (found != kGaveUp) return found;
+  MatchSet all;
+  all_starts(pattern, m, text, n, wildcard, all);
+  if (count) return all.count();
+  return from_right ? all.nth_from_right(nth) : all.nth_from_left(nth);
+}
+
+// The entry points' lanes: AVX2 where the processor has it.
+KUMEL_HOT unsigned search(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
+                          bool from_right, unsigned nth, bool count) {
+#if KUMEL_SEARCH_AVX2
+  if (use_avx2) return search_with<Avx2Lanes>(pattern, m, text, n, wildcard, from_right, nth, count);
+#endif
+  return search_with<DefaultLanes>(pattern, m, text, n, wildcard, from_right, nth, count);
+}
+
 }  // namespace
 
 unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
                         bool from_right, unsigned nth) {
   if (m == 0 || m > n || nth == 0) return 0;
   // One character, the first wanted: a scan for one byte, nothing to prepare.
-  const bool one_byte = m == 1 && nth == 1 && !(wildcard && pattern[0] == '?');
+  if (m == 1 && nth == 1 && !(wildcard && pattern[0] == '?')) {
 #if KUMEL_SEARCH_AVX2
-  if (use_avx2)
-    return one_byte ? byte_first_avx2(pattern[0], text, n, from_right)
-                    : nth_avx2(pattern, m, text, n, wildcard, from_right, nth);
+    if (use_avx2) return byte_first_avx2(pattern[0], text, n, from_right);
 #endif
-  if (one_byte) return byte_first<DefaultLanes>(pattern[0], text, n, from_right);
-  return nth_default(pattern, m, text, n, wildcard, from_right, nth);
+    return byte_first<DefaultLanes>(pattern[0], text, n, from_right);
+  }
+  return search(pattern, m, text, n, wildcard, from_right, nth, false);
 }
 
 bool use_widest_lanes(bool on) {
@@ -670,10 +697,7 @@ bool use_widest_lanes(bool on) {
 
 unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
   if (m == 0 || m > n) return 0;
-#if KUMEL_SEARCH_AVX2
-  if (use_avx2) return count_avx2(pattern, m, text, n, wildcard);
-#endif
-  return count_default(pattern, m, text, n, wildcard);
+  return search(pattern, m, text, n, wildcard, false, 256, true);  // 256: more than any text has
 }
 
 BYTE POSRL(const ShortString& SUB, const ShortString& STR, BYTE START) {
