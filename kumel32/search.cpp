@@ -170,6 +170,9 @@ struct WordLanes {
     return zero_bytes((load(s1) ^ c1) | (load(s2) ^ c2));
   }
   static KUMEL_HOT unsigned count(uint32_t mask) { return (mask * 0x01010101u) >> 24; }
+  // The full comparison goes by words (same_words), nothing wider.
+  static constexpr unsigned kChunk = 0;
+  static KUMEL_HOT bool same_chunk(const uint8_t*, const uint8_t*) { return false; }
 };
 
 #if defined(__SSE2__)
@@ -187,6 +190,10 @@ struct Sse2Lanes {
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(eq(s1, c1), eq(s2, c2))));
   }
   static KUMEL_HOT unsigned count(uint32_t mask) { return count_bits(mask); }
+  static constexpr unsigned kChunk = 16;
+  static KUMEL_HOT bool same_chunk(const uint8_t* a, const uint8_t* b) {
+    return equal(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))) == 0xFFFFu;
+  }
 };
 using DefaultLanes = Sse2Lanes;
 #else
@@ -213,6 +220,10 @@ struct Avx2Lanes {
   }
   KUMEL_AVX2_CODE static inline unsigned count(uint32_t mask) {
     return static_cast<unsigned>(__builtin_popcount(mask));
+  }
+  static constexpr unsigned kChunk = 32;
+  KUMEL_AVX2_CODE static inline bool same_chunk(const uint8_t* a, const uint8_t* b) {
+    return equal(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b))) == 0xFFFFFFFFu;
   }
 };
 #endif
@@ -287,22 +298,10 @@ struct Needle {
 
 // The full comparison of an exact pattern of at least a word with the text
 // at b: whole words, the last one overlapping the one before; `words` is
-// charged one a word. On the host, what a pattern has beyond its first two
-// words goes to the C library's comparison, which has wider instructions.
+// charged one a word.
 KUMEL_HOT bool same_words(const uint8_t* a, const uint8_t* b, unsigned m, int& words) {
   using Word = uintptr_t;
   constexpr unsigned kW = sizeof(Word);
-#if defined(__x86_64__)
-  if (m > 2 * kW) {
-    Word x[2], y[2];
-    __builtin_memcpy(x, a, 2 * kW);
-    __builtin_memcpy(y, b, 2 * kW);
-    if (x[0] != y[0]) return --words, false;
-    if (x[1] != y[1]) return words -= 2, false;
-    words -= static_cast<int>((m + kW - 1) / kW);
-    return __builtin_memcmp(a + 2 * kW, b + 2 * kW, m - 2 * kW) == 0;
-  }
-#endif
   for (unsigned k = 0;; k += kW) {
     if (k > m - kW) k = m - kW;
     Word x, y;
@@ -311,6 +310,20 @@ KUMEL_HOT bool same_words(const uint8_t* a, const uint8_t* b, unsigned m, int& w
     --words;
     if (x != y) return false;
     if (k == m - kW) return true;
+  }
+}
+
+// The same with the lanes' widest chunks where the pattern holds one (the
+// last overlapping the one before), each charged as a word.
+template <class L>
+KUMEL_HOT bool same_chunks(const uint8_t* a, const uint8_t* b, unsigned m, int& words) {
+  constexpr unsigned C = L::kChunk;
+  if (C == 0 || m < C) return same_words(a, b, m, words);
+  for (unsigned k = 0;; k += C) {
+    if (k > m - C) k = m - C;
+    --words;
+    if (!L::same_chunk(a + k, b + k)) return false;
+    if (k == m - C) return true;
   }
 }
 
@@ -408,7 +421,7 @@ class Walk {
         if (a[k] != b[k]) return false;
       return true;
     }
-    return same_words(a, b, m, budget_);
+    return same_chunks<L>(a, b, m, budget_);
   }
 
   // A whole block passing the filter of a long pattern, with more starts to
@@ -563,6 +576,19 @@ KUMEL_HOT unsigned byte_first(uint8_t c, const uint8_t* t, unsigned n, bool from
   return mask == 0 ? 0 : last(mask) + 1;
 }
 
+// Whether the exact pattern p[0..m) stands at t: its ends first, then all of
+// it.
+KUMEL_HOT bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
+  if (t[0] != p[0] || t[m - 1] != p[m - 1]) return false;
+  if (m < sizeof(uintptr_t)) {
+    for (unsigned k = 1; k + 1 < m; ++k)
+      if (t[k] != p[k]) return false;
+    return true;
+  }
+  int unbudgeted = 0;
+  return same_chunks<DefaultLanes>(p, t, m, unbudgeted);
+}
+
 // What a walk gives when its comparisons ran over their budget.
 constexpr unsigned kGaveUp = ~0u;
 
@@ -647,6 +673,14 @@ KUMEL_HOT unsigned search_with(const uint8_t* pattern, unsigned m, const uint8_t
                                bool from_right, unsigned nth, bool count) {
   const unsigned starts = n - m + 1;
   if (!count && wildcard && starts <= 2) return few_wildcard_starts(pattern, m, text, starts, from_right, nth);
+  if (!wildcard && (starts == 1 || (nth == 1 && !count))) {
+    // An exact pattern as long as the text, or found at the first start the
+    // walk would try: one comparison answers, with nothing prepared.
+    const unsigned first = from_right ? starts - 1 : 0;
+    const bool there = exact_at(pattern, m, text + first);
+    if (starts == 1) return count ? there : nth == 1 && there;
+    if (there) return first + 1;
+  }
   const Needle needle(pattern, m, wildcard);
   if (needle.literals == 0) {
     if (count) return starts;
