@@ -585,6 +585,10 @@ KUMEL_HOT bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
       if (t[k] != p[k]) return false;
     return true;
   }
+#if defined(__x86_64__)
+  // The C library's comparison takes the processor's widest instructions.
+  if (m >= 32) return __builtin_memcmp(p, t, m) == 0;
+#endif
   int unbudgeted = 0;
   return same_chunks<DefaultLanes>(p, t, m, unbudgeted);
 }
