@@ -173,6 +173,13 @@ struct WordLanes {
   // The full comparison goes by words (same_words), nothing wider.
   static constexpr unsigned kChunk = 0;
   static KUMEL_HOT bool same_chunk(const uint8_t*, const uint8_t*) { return false; }
+  // Four places of a wildcard pattern a at b: each equal or a "?".
+  static constexpr unsigned kJokerChunk = 4;
+  static KUMEL_HOT bool same_joker_chunk(const uint8_t* a, const uint8_t* b) {
+    const uint32_t x = load(a);
+    const uint32_t jokers = zero_bytes(x ^ splat('?')) * 0xFFu;
+    return ((x ^ load(b)) & ~jokers) == 0;
+  }
 };
 
 #if defined(__SSE2__)
@@ -193,6 +200,13 @@ struct Sse2Lanes {
   static constexpr unsigned kChunk = 16;
   static KUMEL_HOT bool same_chunk(const uint8_t* a, const uint8_t* b) {
     return equal(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))) == 0xFFFFu;
+  }
+  static constexpr unsigned kJokerChunk = 16;
+  static KUMEL_HOT bool same_joker_chunk(const uint8_t* a, const uint8_t* b) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i ok = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))),
+                                    _mm_cmpeq_epi8(x, splat('?')));
+    return _mm_movemask_epi8(ok) == 0xFFFF;
   }
 };
 using DefaultLanes = Sse2Lanes;
@@ -225,6 +239,13 @@ struct Avx2Lanes {
   KUMEL_AVX2_CODE static inline bool same_chunk(const uint8_t* a, const uint8_t* b) {
     return equal(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b))) == 0xFFFFFFFFu;
   }
+  static constexpr unsigned kJokerChunk = 32;
+  KUMEL_AVX2_CODE static inline bool same_joker_chunk(const uint8_t* a, const uint8_t* b) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i ok = _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b))),
+                                       _mm256_cmpeq_epi8(x, splat('?')));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(ok)) == 0xFFFFFFFFu;
+  }
 };
 #endif
 
@@ -239,7 +260,7 @@ struct Needle {
   bool wildcard;
   unsigned o1 = 0, o2 = 0;
   uint8_t c1 = 0, c2 = 0;
-  unsigned literals = 0;
+  unsigned literals = 0;  // places that are not "?": m, or for a wildcard pattern at most 3
 
   Needle(const uint8_t* pattern, unsigned length, bool joker)
       : p(pattern), m(length), wildcard(joker) {
@@ -247,7 +268,9 @@ struct Needle {
     if (!wildcard) {
       choose_exact();
     } else {
-      for (unsigned k = 0; k < m; ++k) literals -= p[k] == '?';
+      // Whether there are none, one, two or more is all that counts.
+      literals = 0;
+      for (unsigned k = 0; k < m && literals < 3; ++k) literals += p[k] != '?';
       choose_wildcard();
     }
     c1 = p[o1];
@@ -323,6 +346,24 @@ KUMEL_HOT bool same_chunks(const uint8_t* a, const uint8_t* b, unsigned m, int& 
     if (k > m - C) k = m - C;
     --words;
     if (!L::same_chunk(a + k, b + k)) return false;
+    if (k == m - C) return true;
+  }
+}
+
+// Whether the wildcard pattern a[0..m) matches the text at b ("?" matches
+// any character): in the lanes' chunks where the pattern holds one (the last
+// overlapping the one before), else place by place.
+template <class L>
+KUMEL_HOT bool same_jokers(const uint8_t* a, const uint8_t* b, unsigned m) {
+  constexpr unsigned C = L::kJokerChunk;
+  if (m < C) {
+    for (unsigned k = 0; k < m; ++k)
+      if (a[k] != b[k] && a[k] != '?') return false;
+    return true;
+  }
+  for (unsigned k = 0;; k += C) {
+    if (k > m - C) k = m - C;
+    if (!L::same_joker_chunk(a + k, b + k)) return false;
     if (k == m - C) return true;
   }
 }
@@ -411,9 +452,7 @@ class Walk {
     const unsigned m = nd_.m;
     if (nd_.wildcard) {
       budget_ -= 1 + static_cast<int>(m / 8);
-      for (unsigned k = 0; k < m; ++k)
-        if (a[k] != b[k] && a[k] != '?') return false;
-      return true;
+      return same_jokers<L>(a, b, m);
     }
     if (m < sizeof(uintptr_t)) {
       --budget_;
@@ -685,6 +724,11 @@ KUMEL_HOT unsigned search_with(const uint8_t* pattern, unsigned m, const uint8_t
     if (starts == 1) return count ? there : nth == 1 && there;
     if (there) return first + 1;
   }
+  if (wildcard && nth == 1 && !count) {
+    // The same for a wildcard pattern found at the first start tried.
+    const unsigned first = from_right ? starts - 1 : 0;
+    if (same_jokers<DefaultLanes>(pattern, text + first, m)) return first + 1;
+  }
   const Needle needle(pattern, m, wildcard);
   if (needle.literals == 0) {
     if (count) return starts;
@@ -698,8 +742,10 @@ KUMEL_HOT unsigned search_with(const uint8_t* pattern, unsigned m, const uint8_t
   return from_right ? all.nth_from_right(nth) : all.nth_from_left(nth);
 }
 
-// The entry points' lanes: AVX2 where the processor has it.
-KUMEL_HOT unsigned search(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
+// The entry points' lanes: AVX2 where the processor has it. Apart from the
+// entry points on the host, so that a one-byte scan starts with no more than
+// it needs.
+KUMEL_APART unsigned search(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
                           bool from_right, unsigned nth, bool count) {
 #if KUMEL_SEARCH_AVX2
   if (use_avx2) return search_with<Avx2Lanes>(pattern, m, text, n, wildcard, from_right, nth, count);
