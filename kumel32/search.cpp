@@ -632,6 +632,11 @@ KUMEL_HOT bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
   return same_chunks<DefaultLanes>(p, t, m, unbudgeted);
 }
 
+// Whether the pattern stands at t, exactly or with "?" for any character.
+KUMEL_HOT bool matches_at(const uint8_t* p, unsigned m, const uint8_t* t, bool wildcard) {
+  return wildcard ? same_jokers<DefaultLanes>(p, t, m) : exact_at(p, m, t);
+}
+
 // What a walk gives when its comparisons ran over their budget.
 constexpr unsigned kGaveUp = ~0u;
 
@@ -715,19 +720,11 @@ template <class L>
 KUMEL_HOT unsigned search_with(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
                                bool from_right, unsigned nth, bool count) {
   const unsigned starts = n - m + 1;
-  if (!count && wildcard && starts <= 2) return few_wildcard_starts(pattern, m, text, starts, from_right, nth);
-  if (!wildcard && (starts == 1 || (nth == 1 && !count))) {
-    // An exact pattern as long as the text, or found at the first start the
-    // walk would try: one comparison answers, with nothing prepared.
-    const unsigned first = from_right ? starts - 1 : 0;
-    const bool there = exact_at(pattern, m, text + first);
-    if (starts == 1) return count ? there : nth == 1 && there;
-    if (there) return first + 1;
-  }
-  if (wildcard && nth == 1 && !count) {
-    // The same for a wildcard pattern found at the first start tried.
-    const unsigned first = from_right ? starts - 1 : 0;
-    if (same_jokers<DefaultLanes>(pattern, text + first, m)) return first + 1;
+  if (!count && wildcard && starts == 2) return few_wildcard_starts(pattern, m, text, starts, from_right, nth);
+  if (starts == 1) {
+    // A pattern as long as the text: one comparison answers.
+    const bool there = matches_at(pattern, m, text, wildcard);
+    return count ? there : nth == 1 && there;
   }
   const Needle needle(pattern, m, wildcard);
   if (needle.literals == 0) {
@@ -758,12 +755,19 @@ KUMEL_APART unsigned search(const uint8_t* pattern, unsigned m, const uint8_t* t
 unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
                         bool from_right, unsigned nth) {
   if (m == 0 || m > n || nth == 0) return 0;
-  // One character, the first wanted: a scan for one byte, nothing to prepare.
-  if (m == 1 && nth == 1 && !(wildcard && pattern[0] == '?')) {
+  if (nth == 1) {
+    // The first wanted: a pattern found at the first start the walk would
+    // try (the last from the right) is answered by one comparison; one
+    // character by a scan for one byte. Nothing to prepare for either.
+    const unsigned first = from_right ? n - m : 0;
+    if (matches_at(pattern, m, text + first, wildcard)) return first + 1;
+    if (n == m) return 0;
+    if (m == 1 && !(wildcard && pattern[0] == '?')) {
 #if KUMEL_SEARCH_AVX2
-    if (use_avx2) return byte_first_avx2(pattern[0], text, n, from_right);
+      if (use_avx2) return byte_first_avx2(pattern[0], text, n, from_right);
 #endif
-    return byte_first<DefaultLanes>(pattern[0], text, n, from_right);
+      return byte_first<DefaultLanes>(pattern[0], text, n, from_right);
+    }
   }
   return search(pattern, m, text, n, wildcard, from_right, nth, false);
 }
