@@ -262,7 +262,7 @@ struct Needle {
   uint8_t c1 = 0, c2 = 0;
   unsigned literals = 0;  // places that are not "?": m, or for a wildcard pattern at most 3
 
-  Needle(const uint8_t* pattern, unsigned length, bool joker)
+  __attribute__((always_inline)) Needle(const uint8_t* pattern, unsigned length, bool joker)
       : p(pattern), m(length), wildcard(joker) {
     literals = m;
     if (!wildcard) {
@@ -714,11 +714,25 @@ KUMEL_HOT unsigned walk_with(const Needle& nd, const uint8_t* t, unsigned n, uns
                         : walk_entry<L, false, false>(nd, t, n, wanted, from_right, count);
 }
 
-// The walk of nth_occurrence (or with count, of count_occurrences) with lanes
-// L; m from 1 to n, nth from 1.
+// What a search wants, as bits: "?" counts as any character, the
+// occurrences are counted from the right, all of them are counted.
+enum : unsigned { kWildcard = 1, kFromRight = 2, kCount = 4 };
+
+// The starts when the walk gave up, by all_starts: the nth, or how many.
+__attribute__((noinline)) unsigned answer_from_all_starts(const uint8_t* pattern, unsigned m, const uint8_t* text,
+                                                          unsigned n, unsigned nth, unsigned how) {
+  MatchSet all;
+  all_starts(pattern, m, text, n, how & kWildcard, all);
+  if (how & kCount) return all.count();
+  return how & kFromRight ? all.nth_from_right(nth) : all.nth_from_left(nth);
+}
+
+// The walk of nth_occurrence (or with kCount, of count_occurrences) with
+// lanes L; m from 1 to n, nth from 1.
 template <class L>
-KUMEL_HOT unsigned search_with(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
-                               bool from_right, unsigned nth, bool count) {
+KUMEL_HOT unsigned search_with(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned nth,
+                               unsigned how) {
+  const bool wildcard = how & kWildcard, from_right = how & kFromRight, count = how & kCount;
   const unsigned starts = n - m + 1;
   if (!count && wildcard && starts == 2) return few_wildcard_starts(pattern, m, text, starts, from_right, nth);
   if (starts == 1) {
@@ -733,32 +747,29 @@ KUMEL_HOT unsigned search_with(const uint8_t* pattern, unsigned m, const uint8_t
   }
   const unsigned found = walk_with<L>(needle, text, n, nth, from_right, count);
   if (found != kGaveUp) return found;
-  MatchSet all;
-  all_starts(pattern, m, text, n, wildcard, all);
-  if (count) return all.count();
-  return from_right ? all.nth_from_right(nth) : all.nth_from_left(nth);
+  return answer_from_all_starts(pattern, m, text, n, nth, how);
 }
 
-// The entry points' lanes: AVX2 where the processor has it. Apart from the
-// entry points on the host, so that a one-byte scan starts with no more than
-// it needs.
-KUMEL_APART unsigned search(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
-                          bool from_right, unsigned nth, bool count) {
+// The entry points' lanes: AVX2 where the processor has it. One copy for all
+// the entry points, so that a one-byte scan or a first comparison starts with
+// no more than it needs.
+__attribute__((noinline)) unsigned search(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
+                                          unsigned nth, unsigned how) {
 #if KUMEL_SEARCH_AVX2
-  if (use_avx2) return search_with<Avx2Lanes>(pattern, m, text, n, wildcard, from_right, nth, count);
+  if (use_avx2) return search_with<Avx2Lanes>(pattern, m, text, n, nth, how);
 #endif
-  return search_with<DefaultLanes>(pattern, m, text, n, wildcard, from_right, nth, count);
+  return search_with<DefaultLanes>(pattern, m, text, n, nth, how);
 }
 
-}  // namespace
-
-unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
-                        bool from_right, unsigned nth) {
+// nth_occurrence for the entry points, with what is wanted as bits.
+KUMEL_HOT unsigned occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned nth,
+                              unsigned how) {
   if (m == 0 || m > n || nth == 0) return 0;
   if (nth == 1) {
     // The first wanted: a pattern found at the first start the walk would
     // try (the last from the right) is answered by one comparison; one
     // character by a scan for one byte. Nothing to prepare for either.
+    const bool wildcard = how & kWildcard, from_right = how & kFromRight;
     const unsigned first = from_right ? n - m : 0;
     if (matches_at(pattern, m, text + first, wildcard)) return first + 1;
     if (n == m) return 0;
@@ -769,7 +780,14 @@ unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text,
       return byte_first<DefaultLanes>(pattern[0], text, n, from_right);
     }
   }
-  return search(pattern, m, text, n, wildcard, from_right, nth, false);
+  return search(pattern, m, text, n, nth, how);
+}
+
+}  // namespace
+
+unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
+                        bool from_right, unsigned nth) {
+  return occurrence(pattern, m, text, n, nth, (wildcard ? kWildcard : 0) | (from_right ? kFromRight : 0));
 }
 
 bool use_widest_lanes(bool on) {
@@ -785,19 +803,19 @@ bool use_widest_lanes(bool on) {
 
 unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
   if (m == 0 || m > n) return 0;
-  return search(pattern, m, text, n, wildcard, false, 256, true);  // 256: more than any text has
+  return search(pattern, m, text, n, 256, kCount | (wildcard ? kWildcard : 0));  // 256: more than any text has
 }
 
 BYTE POSRL(const ShortString& SUB, const ShortString& STR, BYTE START) {
   unsigned n = START < STR.length() ? START : STR.length();
   if (SUB.empty()) return n == 255 ? 0 : static_cast<BYTE>(n + 1);
-  return static_cast<BYTE>(nth_occurrence(SUB.data(), SUB.length(), STR.data(), n, false, true, 1));
+  return static_cast<BYTE>(occurrence(SUB.data(), SUB.length(), STR.data(), n, 1, kFromRight));
 }
 
 BYTE POSSTART(const ShortString& SUB, const ShortString& S, BYTE START) {
   unsigned from = START == 0 ? 1 : START;
   if (SUB.empty() || from > S.length()) return 0;
-  unsigned at = nth_occurrence(SUB.data(), SUB.length(), S.data() + from - 1, S.length() - from + 1, false, false, 1);
+  unsigned at = occurrence(SUB.data(), SUB.length(), S.data() + from - 1, S.length() - from + 1, 1, 0);
   return static_cast<BYTE>(at == 0 ? 0 : at + from - 1);
 }
 
@@ -839,7 +857,7 @@ ShortString replaced(const ShortString& text, unsigned at, unsigned removed, con
 
 ShortString SOSTITUISCILR(BYTE N, const ShortString& SUB, const ShortString& STR, const ShortString& STRINGA) {
   if (N == 0 || SUB.empty()) return STRINGA;
-  unsigned at = nth_occurrence(SUB.data(), SUB.length(), STRINGA.data(), STRINGA.length(), false, false, N);
+  unsigned at = occurrence(SUB.data(), SUB.length(), STRINGA.data(), STRINGA.length(), N, 0);
   if (at == 0) return STRINGA;
   return replaced(STRINGA, at, SUB.length(), STR);
 }
@@ -847,7 +865,7 @@ ShortString SOSTITUISCILR(BYTE N, const ShortString& SUB, const ShortString& STR
 ShortString SOSTITUISCIRL(BYTE N, const ShortString& SUB, const ShortString& STR, const ShortString& STRINGA) {
   if (N == 0) return STRINGA;
   if (SUB.empty()) return STRINGA.length() == 255 ? STRINGA : concat(STRINGA, STR);
-  unsigned at = nth_occurrence(SUB.data(), SUB.length(), STRINGA.data(), STRINGA.length(), false, true, N);
+  unsigned at = occurrence(SUB.data(), SUB.length(), STRINGA.data(), STRINGA.length(), N, kFromRight);
   if (at == 0) return STRINGA;
   return replaced(STRINGA, at, SUB.length(), STR);
 }
