@@ -1,5 +1,9 @@
 #include "kumel32/wildcard.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kumel32/search.h"
 
 namespace kumel32 {
@@ -17,14 +21,46 @@ inline uint32_t bits_at(const uint32_t* w, unsigned x) {
   return (w[i] >> r) | ((w[i + 1] << (31 - r)) << 1);
 }
 
-// Where POSJOLLY's attempts stop, as a start in text[0..n) counted from 0;
-// -1 for none. m is from 1 to n.
+inline uint32_t low_bits(unsigned k) { return k >= 32 ? 0xFFFFFFFFu : (1u << k) - 1; }
+
+// Sets bit i of `bits` for every "?" at s[i], i < n, into words that start
+// out zero: 16 bytes a step with SSE2, else 4 in a 32-bit word (a "?" made a
+// zero byte, the exact zero-byte test leaving its top bit, one
+// multiplication gathering the four top bits into the top of the word).
+void mark_jokers(const uint8_t* s, unsigned n, uint32_t* bits) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  const __m128i joker = _mm_set1_epi8(static_cast<char>(kJoker));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    bits[i >> 5] |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, joker))) << (i & 31);
+  }
+#else
+  for (; i + 4 <= n; i += 4) {
+    uint32_t x;
+    __builtin_memcpy(&x, s + i, 4);
+    x ^= kJoker * 0x01010101u;
+    const uint32_t top = ~(((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x) & 0x80808080u;
+    bits[i >> 5] |= (((top >> 7) * 0x10204080u) >> 28) << (i & 31);
+  }
+#endif
+  for (; i < n; ++i)
+    if (s[i] == kJoker) bits[i >> 5] |= 1u << (i & 31);
+}
+
+bool matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text) {
+  for (unsigned k = 0; k < m; ++k)
+    if (pattern[k] != text[k] && pattern[k] != kJoker) return false;
+  return true;
+}
+
+// Where POSJOLLY's attempts stop, as a start in text[0..n) counted from 0,
+// given t0 (at least 1), the leftmost wildcard match. m is from 1 to n.
 //
 // The attempt at start c paints "?" over the text at c + k for every "?"
 // place k of the pattern and looks for the pattern from c on. It finds it
 // d places further on, at t = c + d, exactly when
-//   - the pattern matches the text at t as a wildcard pattern (t is in
-//     `matches`), and
+//   - the pattern matches the text at t as a wildcard pattern, and
 //   - no literal place i of the pattern meets paint, i + d is no "?" place
 //     (`shift_ok` has bit d), and
 //   - every "?" place i of the pattern meets paint (i + d is a "?" place) or
@@ -33,55 +69,65 @@ inline uint32_t bits_at(const uint32_t* w, unsigned x) {
 // For d at least m no paint is met any more: the text must then hold "?"
 // under every "?" place. The attempts run c = 0, 1, ... and each takes the
 // smallest d, so the result is the t with the smallest c = t - d, the
-// smallest such t on a tie; for each t only its largest d matters.
+// smallest such t on a tie; for each t only its largest d matters. t0 with
+// d = 0 gives c = t0, so only the starts from t0 on can do better, and with
+// d > 0 the last "?" place never meets paint: only the starts with a "?" of
+// the text under it are tried.
 class JollySearch {
  public:
-  JollySearch(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n) : m_(m), n_(n) {
-    for (unsigned i = 0; i < m; ++i)
-      if (pattern[i] == kJoker) joker_[i >> 5] |= 1u << (i & 31), any_joker_ = true;
-    for (unsigned i = 0; i < n; ++i)
-      if (text[i] == kJoker) text_joker_[i >> 5] |= 1u << (i & 31), any_text_joker_ = true;
-    for (unsigned w = words_; w-- > 0;)
-      if (joker_[w] != 0) {
-        last_joker_ = w * 32 + top_bit(joker_[w]);
-        break;
-      }
-  }
+  JollySearch(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned t0)
+      : p_(pattern), text_(text), m_(m), n_(n), t0_(t0) {}
 
-  int run(const MatchSet& matches) {
-    const unsigned first = matches.first();
-    if (first == 0) return -1;
-    const unsigned t0 = first - 1;
-    // Found by the first attempt with d = 0; without "?" on both sides only
-    // d = 0 can succeed.
-    if (t0 == 0 || !any_joker_ || !any_text_joker_) return static_cast<int>(t0);
-    unsigned best_c = t0, best_t = t0;  // t0 with d = 0; t0 itself may do better
-    for (unsigned w0 = t0 >> 5; w0 < 8; ++w0) {
-      uint32_t pending = matches.word[w0];
-      if (w0 == (t0 >> 5)) pending &= ~((1u << (t0 & 31)) - 1);
+  unsigned run() {
+    mark_jokers(p_, m_, joker_);
+    unsigned w = words_;
+    while (w > 0 && joker_[w - 1] == 0) --w;
+    if (w == 0) return t0_;  // an exact pattern: painting changes nothing
+    last_joker_ = (w - 1) * 32 + top_bit(joker_[w - 1]);
+    const unsigned from = t0_ & ~31u;  // no start before t0 reads the text
+    mark_jokers(text_ + from, n_ - from, text_joker_ + from / 32);
+    unsigned best_c = t0_, best_t = t0_;
+    const unsigned last_t = n_ - m_;
+    for (unsigned base = t0_; base <= last_t; base += 32) {
+      uint32_t pending = bits_at(text_joker_, base + last_joker_) & low_bits(last_t - base + 1);
       while (pending != 0) {
-        const unsigned t = w0 * 32 + static_cast<unsigned>(__builtin_ctz(pending));
+        const unsigned t = base + static_cast<unsigned>(__builtin_ctz(pending));
         pending &= pending - 1;
+        if (matches_ready_ && !matches_.has(t)) continue;
         // Only d with t - d < best_c improve: from lo = t - best_c + 1 >= 1.
-        int d = largest_shift(t, t - best_c + 1);
-        if (d < 0) continue;
+        const int d = largest_shift(t, t - best_c + 1);
+        if (d < 0 || !is_match(t)) continue;
         best_c = t - static_cast<unsigned>(d);
         best_t = t;
-        if (best_c == 0) return static_cast<int>(t);
+        if (best_c == 0) return t;
       }
     }
-    return static_cast<int>(best_t);
+    return best_t;
   }
 
  private:
-  bool text_joker_at(unsigned i) const { return (text_joker_[i >> 5] >> (i & 31)) & 1u; }
+  // Whether the pattern matches at t: compared in place while the
+  // comparisons cost less than two readings of the text, then from the set
+  // of all starts, made once.
+  bool is_match(unsigned t) {
+    if (t == t0_) return true;
+    if (!matches_ready_) {
+      if (compare_budget_ >= m_) {
+        compare_budget_ -= m_;
+        return matches_at(p_, m_, text_ + t);
+      }
+      find_occurrences(p_, m_, text_, n_, true, matches_);
+      matches_ready_ = true;
+    }
+    return matches_.has(t);
+  }
 
   // The largest d from lo (at least 1) up to t with which the pattern is
-  // found at t; -1 for none.
+  // found at t, if it is found there; -1 for none.
   int largest_shift(unsigned t, unsigned lo) {
-    // With d > 0 the last "?" place never meets paint: the text must hold
-    // "?" under it.
-    if (!text_joker_at(t + last_joker_)) return -1;
+    // Below m every d must keep the literal places off the paint: the
+    // cheapest test first (a periodic pattern rules out most d by it).
+    if (t < m_ && !any_shift_ok(lo, t)) return -1;
     uint32_t hard[8];
     unsigned hard_count = 0, hard_top = 0;
     for (unsigned w = 0; w < words_; ++w) {
@@ -106,8 +152,7 @@ class JollySearch {
     if (hard_count * ((width + 31) / 32) <= width * hard_words) {
       for (unsigned end = hi + 1; end > lo;) {
         const unsigned start = end - lo > 32 ? end - 32 : lo;
-        const unsigned span = end - start;
-        uint32_t cand = bits_at(shift_ok_, start) & (span == 32 ? 0xFFFFFFFFu : (1u << span) - 1);
+        uint32_t cand = bits_at(shift_ok_, start) & low_bits(end - start);
         for (unsigned w = hard_words; w-- > 0 && cand != 0;) {
           uint32_t h = hard[w];
           while (h != 0 && cand != 0) {
@@ -130,6 +175,19 @@ class JollySearch {
     return -1;
   }
 
+  // Whether shift_ok has a bit from lo to hi (1 <= lo, hi below m and n - m).
+  bool any_shift_ok(unsigned lo, unsigned hi) {
+    if (hi < lo) return false;
+    prepare_shift_ok();
+    for (unsigned w = lo >> 5; w <= hi >> 5; ++w) {
+      uint32_t bits = shift_ok_[w];
+      if (w == lo >> 5) bits &= ~low_bits(lo & 31);
+      if (w == hi >> 5) bits &= low_bits((hi & 31) + 1);
+      if (bits != 0) return true;
+    }
+    return false;
+  }
+
   // shift_ok for every d below m that a start can use (d <= n - m): at most
   // 128 bits, made the first time a start needs them. Each literal place i
   // rules out, 32 at a time, the d that move it onto a "?" place.
@@ -144,38 +202,23 @@ class JollySearch {
       const unsigned reach = m_ - i < limit ? m_ - i : limit;
       for (unsigned k = 0; k * 32 < reach; ++k) clash[k] |= bits_at(joker_, i + k * 32);
     }
-    for (unsigned k = 0; k * 32 < limit; ++k) {
-      const unsigned left = limit - k * 32;
-      shift_ok_[k] = ~clash[k] & (left >= 32 ? 0xFFFFFFFFu : (1u << left) - 1);
-    }
+    for (unsigned k = 0; k * 32 < limit; ++k) shift_ok_[k] = ~clash[k] & low_bits(limit - k * 32);
     shift_ok_[0] &= ~1u;  // d = 0 is the plain match, never asked for
   }
 
-  const unsigned m_, n_;
+  const uint8_t* const p_;
+  const uint8_t* const text_;
+  const unsigned m_, n_, t0_;
   const unsigned words_ = (m_ + 31) / 32;
   // Bit strings with spare zero words for the reads of bits_at past their end.
   uint32_t joker_[16] = {};       // "?" places of the pattern
-  uint32_t text_joker_[16] = {};  // "?" places of the text
+  uint32_t text_joker_[16] = {};  // "?" places of the text, from t0's word on
   uint32_t shift_ok_[6] = {};
-  bool any_joker_ = false, any_text_joker_ = false, shift_ok_ready_ = false;
   unsigned last_joker_ = 0;
+  bool shift_ok_ready_ = false, matches_ready_ = false;
+  unsigned compare_budget_ = 2 * n_;
+  MatchSet matches_;
 };
-
-}  // namespace
-
-namespace {
-
-bool matches_at_start(const uint8_t* pattern, unsigned m, const uint8_t* text) {
-  for (unsigned k = 0; k < m; ++k)
-    if (pattern[k] != text[k] && pattern[k] != kJoker) return false;
-  return true;
-}
-
-bool holds_joker(const uint8_t* s, unsigned n) {
-  for (unsigned i = 0; i < n; ++i)
-    if (s[i] == kJoker) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -185,18 +228,12 @@ BYTE POSJOLLY(const ShortString& SUB, const ShortString& STR, BYTE START) {
   unsigned n = STR.length() - from + 1;
   if (SUB.empty() || SUB.length() > n) return 0;
   const uint8_t* text = STR.data() + from - 1;
-  // Unless "?" stands on both sides, painting changes nothing an attempt
-  // finds: the leftmost wildcard match is the answer.
-  if (!holds_joker(SUB.data(), SUB.length()) || !holds_joker(text, n)) {
-    const unsigned first = nth_occurrence(SUB.data(), SUB.length(), text, n, true, false, 1);
-    return static_cast<BYTE>(first == 0 ? 0 : from + first - 1);
-  }
-  // A match at the first start is what the first attempt finds.
-  if (matches_at_start(SUB.data(), SUB.length(), text)) return static_cast<BYTE>(from);
-  MatchSet matches;
-  find_occurrences(SUB.data(), SUB.length(), text, n, true, matches);
-  int t = JollySearch(SUB.data(), SUB.length(), text, n).run(matches);
-  return static_cast<BYTE>(t < 0 ? 0 : from + static_cast<unsigned>(t));
+  // Every attempt finds a wildcard match (a painted place meets a "?" of
+  // the pattern), and a match at the first start is what the first attempt
+  // finds.
+  const unsigned first = nth_occurrence(SUB.data(), SUB.length(), text, n, true, false, 1);
+  if (first <= 1) return static_cast<BYTE>(first == 0 ? 0 : from);
+  return static_cast<BYTE>(from + JollySearch(SUB.data(), SUB.length(), text, n, first - 1).run());
 }
 
 BYTE POSJOLLYRL(const ShortString& SUB, const ShortString& STR, BYTE START) {
