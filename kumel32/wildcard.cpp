@@ -23,6 +23,12 @@ inline uint32_t bits_at(const uint32_t* w, unsigned x) {
 
 inline uint32_t low_bits(unsigned k) { return k >= 32 ? 0xFFFFFFFFu : (1u << k) - 1; }
 
+#if !defined(__SSE2__)
+// The top bit of each byte of x that is not zero (exact: no carry crosses a
+// byte).
+inline uint32_t nonzero_bytes(uint32_t x) { return (((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x) & 0x80808080u; }
+#endif
+
 // Sets bit i of `bits` for every "?" at s[i], i < n, into words that start
 // out zero: 16 bytes a step with SSE2, else 4 in a 32-bit word (a "?" made a
 // zero byte, the exact zero-byte test leaving its top bit, one
@@ -39,8 +45,7 @@ void mark_jokers(const uint8_t* s, unsigned n, uint32_t* bits) {
   for (; i + 4 <= n; i += 4) {
     uint32_t x;
     __builtin_memcpy(&x, s + i, 4);
-    x ^= kJoker * 0x01010101u;
-    const uint32_t top = ~(((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x) & 0x80808080u;
+    const uint32_t top = ~nonzero_bytes(x ^ (kJoker * 0x01010101u)) & 0x80808080u;
     bits[i >> 5] |= (((top >> 7) * 0x10204080u) >> 28) << (i & 31);
   }
 #endif
@@ -48,8 +53,32 @@ void mark_jokers(const uint8_t* s, unsigned n, uint32_t* bits) {
     if (s[i] == kJoker) bits[i >> 5] |= 1u << (i & 31);
 }
 
+// Whether the pattern[0..m) matches the text from its first character on, a
+// "?" of the pattern matching anything: 16 places a step with SSE2 (the last
+// step overlapping the one before), else 4 in a 32-bit word, where a place
+// fails when it differs from the text and is no "?".
 bool matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text) {
-  for (unsigned k = 0; k < m; ++k)
+  unsigned k = 0;
+#if defined(__SSE2__)
+  if (m >= 16) {
+    const __m128i joker = _mm_set1_epi8(static_cast<char>(kJoker));
+    for (;; k += 16) {
+      if (k > m - 16) k = m - 16;
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + k));
+      const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(p, t), _mm_cmpeq_epi8(p, joker))) != 0xFFFF) return false;
+      if (k == m - 16) return true;
+    }
+  }
+#else
+  for (; k + 4 <= m; k += 4) {
+    uint32_t p, t;
+    __builtin_memcpy(&p, pattern + k, 4);
+    __builtin_memcpy(&t, text + k, 4);
+    if ((nonzero_bytes(p ^ t) & nonzero_bytes(p ^ (kJoker * 0x01010101u))) != 0) return false;
+  }
+#endif
+  for (; k < m; ++k)
     if (pattern[k] != text[k] && pattern[k] != kJoker) return false;
   return true;
 }
@@ -228,11 +257,12 @@ BYTE POSJOLLY(const ShortString& SUB, const ShortString& STR, BYTE START) {
   unsigned n = STR.length() - from + 1;
   if (SUB.empty() || SUB.length() > n) return 0;
   const uint8_t* text = STR.data() + from - 1;
-  // Every attempt finds a wildcard match (a painted place meets a "?" of
-  // the pattern), and a match at the first start is what the first attempt
-  // finds.
+  // A match at the first start is what the first attempt finds, and every
+  // attempt finds a wildcard match (a painted place meets a "?" of the
+  // pattern).
+  if (matches_at(SUB.data(), SUB.length(), text)) return static_cast<BYTE>(from);
   const unsigned first = nth_occurrence(SUB.data(), SUB.length(), text, n, true, false, 1);
-  if (first <= 1) return static_cast<BYTE>(first == 0 ? 0 : from);
+  if (first == 0) return 0;
   return static_cast<BYTE>(from + JollySearch(SUB.data(), SUB.length(), text, n, first - 1).run());
 }
 
