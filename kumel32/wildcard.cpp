@@ -37,10 +37,14 @@ void mark_jokers(const uint8_t* s, unsigned n, uint32_t* bits) {
   unsigned i = 0;
 #if defined(__SSE2__)
   const __m128i joker = _mm_set1_epi8(static_cast<char>(kJoker));
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    bits[i >> 5] |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, joker))) << (i & 31);
-  }
+  auto found = [&](unsigned at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, joker)));
+  };
+  for (; i + 16 <= n; i += 16) bits[i >> 5] |= found(i) << (i & 31);
+  // The rest from the last 16 bytes, those seen already shifted out.
+  if (i < n && n >= 16) bits[i >> 5] |= (found(n - 16) >> (16 - (n - i))) << (i & 31);
+  if (n >= 16) return;
 #else
   for (; i + 4 <= n; i += 4) {
     uint32_t x;
@@ -54,10 +58,12 @@ void mark_jokers(const uint8_t* s, unsigned n, uint32_t* bits) {
 }
 
 // Whether the pattern[0..m) matches the text from its first character on, a
-// "?" of the pattern matching anything: 16 places a step with SSE2 (the last
-// step overlapping the one before), else 4 in a 32-bit word, where a place
-// fails when it differs from the text and is no "?".
+// "?" of the pattern matching anything. The last place first (patterns that
+// almost match mostly differ at an end), then 16 places a step with SSE2
+// (the last step overlapping the one before), else 4 in a 32-bit word, where
+// a place fails when it differs from the text and is no "?".
 bool matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text) {
+  if (pattern[m - 1] != text[m - 1] && pattern[m - 1] != kJoker) return false;
   unsigned k = 0;
 #if defined(__SSE2__)
   if (m >= 16) {
@@ -113,11 +119,12 @@ class JollySearch {
     while (w > 0 && joker_[w - 1] == 0) --w;
     if (w == 0) return t0_;  // an exact pattern: painting changes nothing
     last_joker_ = (w - 1) * 32 + top_bit(joker_[w - 1]);
-    const unsigned from = t0_ & ~31u;  // no start before t0 reads the text
-    mark_jokers(text_ + from, n_ - from, text_joker_ + from / 32);
+    marked_ = t0_ & ~31u;  // no start before t0 reads the text
     unsigned best_c = t0_, best_t = t0_;
     const unsigned last_t = n_ - m_;
     for (unsigned base = t0_; base <= last_t; base += 32) {
+      // The starts of this block read the text up to their last place.
+      mark_text_to(base + 32 + m_);
       uint32_t pending = bits_at(text_joker_, base + last_joker_) & low_bits(last_t - base + 1);
       while (pending != 0) {
         const unsigned t = base + static_cast<unsigned>(__builtin_ctz(pending));
@@ -135,6 +142,16 @@ class JollySearch {
   }
 
  private:
+  // Marks the "?" of the text up to `end` (not included), 32 characters a
+  // word, where the marks made so far stop.
+  void mark_text_to(unsigned end) {
+    end = (end + 31) & ~31u;
+    if (end > n_) end = n_;
+    if (end <= marked_) return;
+    mark_jokers(text_ + marked_, end - marked_, text_joker_ + marked_ / 32);
+    marked_ = end;
+  }
+
   // Whether the pattern matches at t: compared in place while the
   // comparisons cost less than two readings of the text, then from the set
   // of all starts, made once.
@@ -225,11 +242,13 @@ class JollySearch {
     shift_ok_ready_ = true;
     const unsigned limit = m_ < n_ - m_ + 1 ? m_ : n_ - m_ + 1;
     uint32_t clash[4] = {};
-    for (unsigned i = 0; i < m_; ++i) {
-      if ((joker_[i >> 5] >> (i & 31)) & 1u) continue;
-      // Only i + d below m can land on a "?" place.
-      const unsigned reach = m_ - i < limit ? m_ - i : limit;
-      for (unsigned k = 0; k * 32 < reach; ++k) clash[k] |= bits_at(joker_, i + k * 32);
+    for (unsigned w = 0; w < words_; ++w) {
+      for (uint32_t literal = ~joker_[w] & low_bits(m_ - w * 32); literal != 0; literal &= literal - 1) {
+        const unsigned i = w * 32 + static_cast<unsigned>(__builtin_ctz(literal));
+        // Only i + d below m can land on a "?" place.
+        const unsigned reach = m_ - i < limit ? m_ - i : limit;
+        for (unsigned k = 0; k * 32 < reach; ++k) clash[k] |= bits_at(joker_, i + k * 32);
+      }
     }
     for (unsigned k = 0; k * 32 < limit; ++k) shift_ok_[k] = ~clash[k] & low_bits(limit - k * 32);
     shift_ok_[0] &= ~1u;  // d = 0 is the plain match, never asked for
@@ -241,9 +260,9 @@ class JollySearch {
   const unsigned words_ = (m_ + 31) / 32;
   // Bit strings with spare zero words for the reads of bits_at past their end.
   uint32_t joker_[16] = {};       // "?" places of the pattern
-  uint32_t text_joker_[16] = {};  // "?" places of the text, from t0's word on
+  uint32_t text_joker_[16] = {};  // "?" places of the text, from t0's word to marked_
   uint32_t shift_ok_[6] = {};
-  unsigned last_joker_ = 0;
+  unsigned last_joker_ = 0, marked_ = 0;
   bool shift_ok_ready_ = false, matches_ready_ = false;
   unsigned compare_budget_ = 2 * n_;
   MatchSet matches_;
@@ -260,8 +279,12 @@ BYTE POSJOLLY(const ShortString& SUB, const ShortString& STR, BYTE START) {
   // A match at the first start is what the first attempt finds, and every
   // attempt finds a wildcard match (a painted place meets a "?" of the
   // pattern).
+  // The second start is compared as well before the walk, which costs more
+  // to prepare (a text of period 2 holds a match there).
   if (matches_at(SUB.data(), SUB.length(), text)) return static_cast<BYTE>(from);
-  const unsigned first = nth_occurrence(SUB.data(), SUB.length(), text, n, true, false, 1);
+  const unsigned first = SUB.length() < n && matches_at(SUB.data(), SUB.length(), text + 1)
+                             ? 2
+                             : nth_occurrence(SUB.data(), SUB.length(), text, n, true, false, 1);
   if (first == 0) return 0;
   return static_cast<BYTE>(from + JollySearch(SUB.data(), SUB.length(), text, n, first - 1).run());
 }
