@@ -109,6 +109,9 @@ bool matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text) {
 // d > 0 the last "?" place never meets paint: only the starts with a "?" of
 // the text under it are tried.
 class JollySearch {
+  // Up to this many d for one start are tested one by one.
+  static constexpr unsigned kFewShifts = 4;
+
  public:
   JollySearch(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned t0)
       : p_(pattern), text_(text), m_(m), n_(n), t0_(t0) {}
@@ -119,6 +122,10 @@ class JollySearch {
     while (w > 0 && joker_[w - 1] == 0) --w;
     if (w == 0) return t0_;  // an exact pattern: painting changes nothing
     last_joker_ = (w - 1) * 32 + top_bit(joker_[w - 1]);
+    for (w = 0; w < words_; ++w) {
+      literal_[w] = ~joker_[w] & low_bits(m_ - w * 32);
+      test_budget_ += count_bits(literal_[w]);
+    }
     marked_ = t0_ & ~31u;  // no start before t0 reads the text
     unsigned best_c = t0_, best_t = t0_;
     const unsigned last_t = n_ - m_;
@@ -189,12 +196,14 @@ class JollySearch {
       if (hi > t) hi = t;
     }
     if (hi < lo) return -1;
-    prepare_shift_ok();
 
     // Two exact ways, the cheaper one for this t: 32 candidate d at a time,
-    // moving each hard place, or one d at a time over the words of `hard`.
+    // moving each hard place, or one d at a time over the words of `hard`
+    // (always for a few d while shift_ok is not made).
     const unsigned width = hi - lo + 1;
     const unsigned hard_words = hard_count == 0 ? 0 : hard_top / 32 + 1;
+    if (!shift_ok_ready_ && width <= kFewShifts) return shift_by_shift(lo, hi, hard, hard_words);
+    prepare_shift_ok();
     if (hard_count * ((width + 31) / 32) <= width * hard_words) {
       for (unsigned end = hi + 1; end > lo;) {
         const unsigned start = end - lo > 32 ? end - 32 : lo;
@@ -212,8 +221,12 @@ class JollySearch {
       }
       return -1;
     }
+    return shift_by_shift(lo, hi, hard, hard_words);
+  }
+
+  int shift_by_shift(unsigned lo, unsigned hi, const uint32_t* hard, unsigned hard_words) {
     for (unsigned d = hi; d >= lo; --d) {
-      if (!((shift_ok_[d >> 5] >> (d & 31)) & 1u)) continue;
+      if (!shift_ok(d)) continue;
       uint32_t off = 0;
       for (unsigned w = 0; w < hard_words; ++w) off |= hard[w] & ~bits_at(joker_, w * 32 + d);
       if (off == 0) return static_cast<int>(d);
@@ -221,9 +234,30 @@ class JollySearch {
     return -1;
   }
 
-  // Whether shift_ok has a bit from lo to hi (1 <= lo, hi below m and n - m).
+  // Whether d (from 1 to n - m) keeps every literal place off the "?"
+  // places: from shift_ok once made, else tested a word of literal places
+  // at a time while those tests cost less than making it.
+  bool shift_ok(unsigned d) {
+    if (!shift_ok_ready_) {
+      for (unsigned w = 0; w < words_; ++w) {
+        --test_budget_;
+        if (literal_[w] & bits_at(joker_, w * 32 + d)) return false;
+      }
+      if (test_budget_ >= 0) return true;
+      prepare_shift_ok();
+    }
+    return d >= m_ || ((shift_ok_[d >> 5] >> (d & 31)) & 1u);
+  }
+
+  // Whether some d from lo to hi (1 <= lo, hi below m and n - m) passes
+  // shift_ok.
   bool any_shift_ok(unsigned lo, unsigned hi) {
     if (hi < lo) return false;
+    if (!shift_ok_ready_ && hi - lo < kFewShifts) {
+      for (unsigned d = lo; d <= hi; ++d)
+        if (shift_ok(d)) return true;
+      return false;
+    }
     prepare_shift_ok();
     for (unsigned w = lo >> 5; w <= hi >> 5; ++w) {
       uint32_t bits = shift_ok_[w];
@@ -262,7 +296,11 @@ class JollySearch {
   uint32_t joker_[16] = {};       // "?" places of the pattern
   uint32_t text_joker_[16] = {};  // "?" places of the text, from t0's word to marked_
   uint32_t shift_ok_[6] = {};
+  uint32_t literal_[8] = {};       // places of the pattern that are not "?"
   unsigned last_joker_ = 0, marked_ = 0;
+  // Words of single shift tests left before shift_ok is made for all d: about
+  // what making it costs.
+  int test_budget_ = 0;
   bool shift_ok_ready_ = false, matches_ready_ = false;
   unsigned compare_budget_ = 2 * n_;
   MatchSet matches_;
