@@ -306,6 +306,18 @@ class JollySearch {
   MatchSet matches_;
 };
 
+// POSJOLLY's start in text[0..n) past a first start that does not match, as
+// a position from 1 (0 for none). Apart from POSJOLLY, which then costs
+// little when the first start matches.
+__attribute__((noinline)) unsigned later_start(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n) {
+  // Every attempt finds a wildcard match (a painted place meets a "?" of the
+  // pattern). The second start is compared before the walk, which costs
+  // more to prepare (a text of period 2 holds a match there).
+  const unsigned first = m < n && matches_at(pattern, m, text + 1) ? 2 : nth_occurrence(pattern, m, text, n, true, false, 1);
+  if (first == 0) return 0;
+  return JollySearch(pattern, m, text, n, first - 1).run() + 1;
+}
+
 }  // namespace
 
 BYTE POSJOLLY(const ShortString& SUB, const ShortString& STR, BYTE START) {
@@ -314,17 +326,10 @@ BYTE POSJOLLY(const ShortString& SUB, const ShortString& STR, BYTE START) {
   unsigned n = STR.length() - from + 1;
   if (SUB.empty() || SUB.length() > n) return 0;
   const uint8_t* text = STR.data() + from - 1;
-  // A match at the first start is what the first attempt finds, and every
-  // attempt finds a wildcard match (a painted place meets a "?" of the
-  // pattern).
-  // The second start is compared as well before the walk, which costs more
-  // to prepare (a text of period 2 holds a match there).
+  // A match at the first start is what the first attempt finds.
   if (matches_at(SUB.data(), SUB.length(), text)) return static_cast<BYTE>(from);
-  const unsigned first = SUB.length() < n && matches_at(SUB.data(), SUB.length(), text + 1)
-                             ? 2
-                             : nth_occurrence(SUB.data(), SUB.length(), text, n, true, false, 1);
-  if (first == 0) return 0;
-  return static_cast<BYTE>(from + JollySearch(SUB.data(), SUB.length(), text, n, first - 1).run());
+  const unsigned at = later_start(SUB.data(), SUB.length(), text, n);
+  return static_cast<BYTE>(at == 0 ? 0 : from + at - 1);
 }
 
 BYTE POSJOLLYRL(const ShortString& SUB, const ShortString& STR, BYTE START) {
