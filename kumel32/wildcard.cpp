@@ -122,9 +122,10 @@ class JollySearch {
     while (w > 0 && joker_[w - 1] == 0) --w;
     if (w == 0) return t0_;  // an exact pattern: painting changes nothing
     last_joker_ = (w - 1) * 32 + top_bit(joker_[w - 1]);
-    for (w = 0; w < words_; ++w) {
+    for (w = words_; w-- > 0;) {
       literal_[w] = ~joker_[w] & low_bits(m_ - w * 32);
       test_budget_ += count_bits(literal_[w]);
+      if (literal_[w] != 0) first_literal_ = w * 32 + static_cast<unsigned>(__builtin_ctz(literal_[w]));
     }
     marked_ = t0_ & ~31u;  // no start before t0 reads the text
     unsigned best_c = t0_, best_t = t0_;
@@ -133,6 +134,7 @@ class JollySearch {
       // The starts of this block read the text up to their last place.
       mark_text_to(base + 32 + m_);
       uint32_t pending = bits_at(text_joker_, base + last_joker_) & low_bits(last_t - base + 1);
+      if (best_c <= kFewShifts) pending &= first_literal_free(base, best_c);
       while (pending != 0) {
         const unsigned t = base + static_cast<unsigned>(__builtin_ctz(pending));
         pending &= pending - 1;
@@ -149,6 +151,17 @@ class JollySearch {
   }
 
  private:
+  // The starts t of the block from base for which some d from t - w + 1 to
+  // t keeps the first literal place off the "?" places, one bit each: what
+  // shift_ok needs at the least, for 32 starts at a time (a pattern of period
+  // 2 leaves no start here where the text has period 2).
+  uint32_t first_literal_free(unsigned base, unsigned w) const {
+    if (first_literal_ == kNone) return ~0u;
+    uint32_t covered = ~0u;
+    for (unsigned e = 0; e < w; ++e) covered &= bits_at(joker_, first_literal_ + base - e);
+    return ~covered;
+  }
+
   // Marks the "?" of the text up to `end` (not included), 32 characters a
   // word, where the marks made so far stop.
   void mark_text_to(unsigned end) {
@@ -297,10 +310,11 @@ class JollySearch {
   uint32_t text_joker_[16] = {};  // "?" places of the text, from t0's word to marked_
   uint32_t shift_ok_[6] = {};
   uint32_t literal_[8] = {};       // places of the pattern that are not "?"
-  unsigned last_joker_ = 0, marked_ = 0;
+  static constexpr unsigned kNone = 255;
+  unsigned last_joker_ = 0, first_literal_ = kNone, marked_ = 0;
   // Words of single shift tests left before shift_ok is made for all d: about
   // what making it costs.
-  int test_budget_ = 0;
+  int test_budget_ = 32;
   bool shift_ok_ready_ = false, matches_ready_ = false;
   unsigned compare_budget_ = 2 * n_;
   MatchSet matches_;
