@@ -89,6 +89,17 @@ bool matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text) {
   return true;
 }
 
+// Whether the attempt at the first start finds the pattern at the second:
+// the text from there on, "?" painted at the "?" places of the pattern
+// counted from the first start, equals the pattern byte for byte.
+bool first_attempt_finds_second(const uint8_t* pattern, unsigned m, const uint8_t* text) {
+  for (unsigned k = 0; k < m; ++k) {
+    const bool painted = k + 1 < m && pattern[k + 1] == kJoker;
+    if (pattern[k] != (painted ? kJoker : text[k + 1])) return false;
+  }
+  return true;
+}
+
 // Where POSJOLLY's attempts stop, as a start in text[0..n) counted from 0,
 // given t0 (at least 1), the leftmost wildcard match. m is from 1 to n.
 //
@@ -326,9 +337,17 @@ class JollySearch {
 __attribute__((noinline)) unsigned later_start(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n) {
   // Every attempt finds a wildcard match (a painted place meets a "?" of the
   // pattern). The second start is compared before the walk, which costs
-  // more to prepare (a text of period 2 holds a match there).
-  const unsigned first = m < n && matches_at(pattern, m, text + 1) ? 2 : nth_occurrence(pattern, m, text, n, true, false, 1);
-  if (first == 0) return 0;
+  // more to prepare (a text of period 2 holds a match there); with a match
+  // there only the first attempt can come first, and finding it there is
+  // one comparison with the painted text.
+  unsigned first;
+  if (m < n && matches_at(pattern, m, text + 1)) {
+    if (first_attempt_finds_second(pattern, m, text)) return 2;
+    first = 2;
+  } else {
+    first = nth_occurrence(pattern, m, text, n, true, false, 1);
+    if (first == 0) return 0;
+  }
   return JollySearch(pattern, m, text, n, first - 1).run() + 1;
 }
 
