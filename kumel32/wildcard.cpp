@@ -331,23 +331,15 @@ class JollySearch {
   MatchSet matches_;
 };
 
-// POSJOLLY's start in text[0..n) past a first start that does not match, as
-// a position from 1 (0 for none). Apart from POSJOLLY, which then costs
-// little when the first start matches.
-__attribute__((noinline)) unsigned later_start(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n) {
+// POSJOLLY's start in text[0..n) past the first two, as a position from 1
+// (0 for none), given whether the second start matches. Apart from the
+// callers, which then cost little when one of the first two answers.
+__attribute__((noinline)) unsigned later_start(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
+                                               bool second_matches) {
   // Every attempt finds a wildcard match (a painted place meets a "?" of the
-  // pattern). The second start is compared before the walk, which costs
-  // more to prepare (a text of period 2 holds a match there); with a match
-  // there only the first attempt can come first, and finding it there is
-  // one comparison with the painted text.
-  unsigned first;
-  if (m < n && matches_at(pattern, m, text + 1)) {
-    if (first_attempt_finds_second(pattern, m, text)) return 2;
-    first = 2;
-  } else {
-    first = nth_occurrence(pattern, m, text, n, true, false, 1);
-    if (first == 0) return 0;
-  }
+  // pattern).
+  const unsigned first = second_matches ? 2 : nth_occurrence(pattern, m, text, n, true, false, 1);
+  if (first == 0) return 0;
   return JollySearch(pattern, m, text, n, first - 1).run() + 1;
 }
 
@@ -359,9 +351,17 @@ BYTE POSJOLLY(const ShortString& SUB, const ShortString& STR, BYTE START) {
   unsigned n = STR.length() - from + 1;
   if (SUB.empty() || SUB.length() > n) return 0;
   const uint8_t* text = STR.data() + from - 1;
-  // A match at the first start is what the first attempt finds.
-  if (matches_at(SUB.data(), SUB.length(), text)) return static_cast<BYTE>(from);
-  const unsigned at = later_start(SUB.data(), SUB.length(), text, n);
+  // A match at the first start is what the first attempt finds. The second
+  // start is compared before the walk, which costs more to prepare (a text
+  // of period 2 holds a match there); with a match there only the first
+  // attempt can come first, and its finding it there is one comparison with
+  // the painted text.
+  const uint8_t* pattern = SUB.data();
+  const unsigned m = SUB.length();
+  if (matches_at(pattern, m, text)) return static_cast<BYTE>(from);
+  const bool second_matches = m < n && matches_at(pattern, m, text + 1);
+  if (second_matches && first_attempt_finds_second(pattern, m, text)) return static_cast<BYTE>(from + 1);
+  const unsigned at = later_start(pattern, m, text, n, second_matches);
   return static_cast<BYTE>(at == 0 ? 0 : from + at - 1);
 }
 
