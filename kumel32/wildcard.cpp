@@ -122,6 +122,7 @@ bool first_attempt_finds_second(const uint8_t* pattern, unsigned m, const uint8_
 class JollySearch {
   // Up to this many d for one start are tested one by one.
   static constexpr unsigned kFewShifts = 4;
+  static constexpr unsigned kNone = 255;  // no such place
 
  public:
   JollySearch(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned t0)
@@ -248,6 +249,8 @@ class JollySearch {
     return shift_by_shift(lo, hi, hard, hard_words);
   }
 
+  // The largest d from lo to hi that passes shift_ok and moves every hard
+  // place onto a "?" place, one d at a time; -1 for none.
   int shift_by_shift(unsigned lo, unsigned hi, const uint32_t* hard, unsigned hard_words) {
     for (unsigned d = hi; d >= lo; --d) {
       if (!shift_ok(d)) continue;
@@ -301,7 +304,7 @@ class JollySearch {
     const unsigned limit = m_ < n_ - m_ + 1 ? m_ : n_ - m_ + 1;
     uint32_t clash[4] = {};
     for (unsigned w = 0; w < words_; ++w) {
-      for (uint32_t literal = ~joker_[w] & low_bits(m_ - w * 32); literal != 0; literal &= literal - 1) {
+      for (uint32_t literal = literal_[w]; literal != 0; literal &= literal - 1) {
         const unsigned i = w * 32 + static_cast<unsigned>(__builtin_ctz(literal));
         // Only i + d below m can land on a "?" place.
         const unsigned reach = m_ - i < limit ? m_ - i : limit;
@@ -320,8 +323,7 @@ class JollySearch {
   uint32_t joker_[16] = {};       // "?" places of the pattern
   uint32_t text_joker_[16] = {};  // "?" places of the text, from t0's word to marked_
   uint32_t shift_ok_[6] = {};
-  uint32_t literal_[8] = {};       // places of the pattern that are not "?"
-  static constexpr unsigned kNone = 255;
+  uint32_t literal_[8] = {};      // places of the pattern that are not "?"
   unsigned last_joker_ = 0, first_literal_ = kNone, marked_ = 0;
   // Words of single shift tests left before shift_ok is made for all d: about
   // what making it costs.
