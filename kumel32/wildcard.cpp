@@ -123,6 +123,9 @@ class JollySearch {
   // Up to this many d for one start are tested one by one.
   static constexpr unsigned kFewShifts = 4;
   static constexpr unsigned kNone = 255;  // no such place
+  // Starts tried for each word of the pattern before the set of all starts
+  // is made (shift-and reads the text once a word).
+  static constexpr unsigned kTriedBeforeMatches = 4;
 
  public:
   JollySearch(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned t0)
@@ -150,7 +153,7 @@ class JollySearch {
       while (pending != 0) {
         const unsigned t = base + static_cast<unsigned>(__builtin_ctz(pending));
         pending &= pending - 1;
-        if (matches_ready_ && !matches_.has(t)) continue;
+        if (!may_match(t)) continue;
         // Only d with t - d < best_c improve: from lo = t - best_c + 1 >= 1.
         const int d = largest_shift(t, t - best_c + 1);
         if (d < 0 || !is_match(t)) continue;
@@ -184,18 +187,30 @@ class JollySearch {
     marked_ = end;
   }
 
+  // False when t is known to be no match: once more starts have been tried
+  // than the set of all starts costs, that set is made and tells.
+  bool may_match(unsigned t) {
+    if (!matches_ready_ && ++tried_ > kTriedBeforeMatches * words_) make_matches();
+    return !matches_ready_ || matches_.has(t);
+  }
+
+  void make_matches() {
+    find_occurrences(p_, m_, text_, n_, true, matches_);
+    matches_ready_ = true;
+  }
+
   // Whether the pattern matches at t: compared in place while the
-  // comparisons cost less than two readings of the text, then from the set
-  // of all starts, made once.
+  // comparisons (each charged 16 characters more than it reads at most) cost
+  // less than a reading of the text, then from the set of all starts, made
+  // once.
   bool is_match(unsigned t) {
     if (t == t0_) return true;
     if (!matches_ready_) {
-      if (compare_budget_ >= m_) {
-        compare_budget_ -= m_;
+      if (compare_budget_ >= m_ + 16) {
+        compare_budget_ -= m_ + 16;
         return matches_at(p_, m_, text_ + t);
       }
-      find_occurrences(p_, m_, text_, n_, true, matches_);
-      matches_ready_ = true;
+      make_matches();
     }
     return matches_.has(t);
   }
@@ -329,7 +344,7 @@ class JollySearch {
   // what making it costs.
   int test_budget_ = 32;
   bool shift_ok_ready_ = false, matches_ready_ = false;
-  unsigned compare_budget_ = 2 * n_;
+  unsigned compare_budget_ = n_, tried_ = 0;
   MatchSet matches_;
 };
 
