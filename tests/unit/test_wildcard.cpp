@@ -178,6 +178,36 @@ TEST(Wildcard, AgreesWithThePassesOnRandomStrings) {
   EXPECT_GT(compared, 10000);
 }
 
+// Texts of 255 that repeat a short unit with a dozen characters changed,
+// patterns that repeat one of every length: the attempts that paint find
+// matches further on at many starts, past the first few comparisons and
+// past the first shifts tested one by one, and the changed characters make
+// the starts that would do so but do not match.
+TEST(Wildcard, AgreesWithThePassesOnNearlyPeriodicStrings) {
+  std::mt19937 rng(7);
+  auto cycle = [](const std::string& unit, int n) {
+    std::string s;
+    for (int k = 0; k < n; ++k) s.push_back(unit[k % unit.size()]);
+    return s;
+  };
+  for (const char* text_unit : {"b?", "ab?", "a?", "a??", "?ab", "a?b?"})
+    for (const char* pattern_unit : {"?b", "b?", "?a", "a?b", "??b", "?b?a"}) {
+      std::string s = cycle(text_unit, 255);
+      for (int k = 0; k < 12; ++k) s[rng() % 255] = "ab?"[rng() % 3];
+      const ShortString b = bytes(s);
+      for (int m = 1; m <= 255; ++m)
+        for (int start : {1, 4}) {
+          const std::string sub = cycle(pattern_unit, m);
+          const ShortString a = bytes(sub);
+          const int got = POSJOLLY(a, b, BYTE(start)), want = oracle::POSJOLLY(a, b, BYTE(start));
+          if (got != want) {
+            ADD_FAILURE() << "\"" << sub << "\" in \"" << s << "\" from " << start << ": " << got << " want " << want;
+            return;
+          }
+        }
+    }
+}
+
 // Random bytes of every kind, every length: no fault, results inside the
 // text and a real wildcard match wherever one is reported.
 TEST(Wildcard, ArbitraryInputStaysInBounds) {
