@@ -127,6 +127,21 @@ inline ShortString block_copy(const void* bytes, unsigned count) {
   return out;
 }
 
+// The first COUNT characters of S. On x86-64 all of S's characters are
+// copied, a block of a known size that the compiler moves in a few wide steps
+// with no call, and the length cut (the bytes past the length are never
+// read); elsewhere block_copy.
+inline ShortString prefix_copy(const ShortString& s, unsigned count) {
+#if defined(__x86_64__)
+  ShortString out{ShortString::Unfilled()};
+  __builtin_memcpy(out.data(), s.data(), 255);
+  out.set_length(count);
+  return out;
+#else
+  return block_copy(s.data(), count);
+#endif
+}
+
 // Upper-casing a character changes a to z only.
 inline uint8_t upcase(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 

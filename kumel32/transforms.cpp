@@ -69,7 +69,7 @@ unsigned trailing_blanks(const uint8_t* s, unsigned n) {
 }  // namespace
 
 ShortString NOSPACER(const ShortString& STR) {
-  return block_copy(STR.data(), STR.length() - trailing_blanks(STR.data(), STR.length()));
+  return prefix_copy(STR, STR.length() - trailing_blanks(STR.data(), STR.length()));
 }
 
 ShortString NOSPACEL(const ShortString& STR) {
@@ -120,7 +120,7 @@ ShortString COPYRL(const ShortString& STR, INTEGER START, INTEGER COUNT) {
   int count = COUNT;
   if (start < 1 || start > STR.length() || count < 1) return ShortString();
   int first = start - count + 1;
-  if (first < 1) first = 1;
+  if (first <= 1) return prefix_copy(STR, static_cast<unsigned>(start));
   return block_copy(STR.data() + first - 1, static_cast<unsigned>(start - first + 1));
 }
 
