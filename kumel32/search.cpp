@@ -693,6 +693,15 @@ KUMEL_AVX2_WHOLE unsigned byte_first_avx2(uint8_t c, const uint8_t* t, unsigned 
   return byte_first<Avx2Lanes>(c, t, n, from_right);
 }
 
+// The first start of an exact pattern of 2 or more characters with more than
+// one start: the filter's two places (always two: the last and another) and
+// the walk in one function; kGaveUp as the walk gives it.
+KUMEL_AVX2_WHOLE unsigned first_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
+                                           bool from_right) {
+  const Needle needle(pattern, m, false);
+  return walk_body<Avx2Lanes, false, true>(needle, text, n, 1, from_right, false);
+}
+
 bool cpu_has_avx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
@@ -779,6 +788,13 @@ KUMEL_HOT unsigned occurrence(const uint8_t* pattern, unsigned m, const uint8_t*
 #endif
       return byte_first<DefaultLanes>(pattern[0], text, n, from_right);
     }
+#if KUMEL_SEARCH_AVX2
+    // The most common search of all, straight to its walk.
+    if (use_avx2 && !wildcard) {
+      const unsigned at = first_exact_avx2(pattern, m, text, n, from_right);
+      return at != kGaveUp ? at : answer_from_all_starts(pattern, m, text, n, 1, how);
+    }
+#endif
   }
   return search(pattern, m, text, n, nth, how);
 }
