@@ -702,6 +702,13 @@ KUMEL_AVX2_WHOLE unsigned first_exact_avx2(const uint8_t* pattern, unsigned m, c
   return walk_body<Avx2Lanes, false, true>(needle, text, n, 1, from_right, false);
 }
 
+// The count of an exact pattern with more than one start, likewise.
+KUMEL_AVX2_WHOLE unsigned count_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n) {
+  const Needle needle(pattern, m, false);
+  if (m == 1) return walk_body<Avx2Lanes, true, false>(needle, text, n, 256, false, true);
+  return walk_body<Avx2Lanes, false, false>(needle, text, n, 256, false, true);
+}
+
 bool cpu_has_avx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
@@ -819,7 +826,14 @@ bool use_widest_lanes(bool on) {
 
 unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
   if (m == 0 || m > n) return 0;
-  return search(pattern, m, text, n, 256, kCount | (wildcard ? kWildcard : 0));  // 256: more than any text has
+  const unsigned how = kCount | (wildcard ? kWildcard : 0);
+#if KUMEL_SEARCH_AVX2
+  if (use_avx2 && !wildcard && m < n) {
+    const unsigned c = count_exact_avx2(pattern, m, text, n);
+    return c != kGaveUp ? c : answer_from_all_starts(pattern, m, text, n, 256, how);
+  }
+#endif
+  return search(pattern, m, text, n, 256, how);  // 256: more than any text has
 }
 
 BYTE POSRL(const ShortString& SUB, const ShortString& STR, BYTE START) {
