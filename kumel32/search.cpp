@@ -625,8 +625,9 @@ KUMEL_HOT bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
     return true;
   }
 #if defined(__x86_64__)
-  // The C library's comparison takes the processor's widest instructions.
-  if (m >= 32) return __builtin_memcmp(p, t, m) == 0;
+  // The C library's comparison takes the processor's widest instructions;
+  // up to 64 characters a few chunks here cost less than the call.
+  if (m > 64) return __builtin_memcmp(p, t, m) == 0;
 #endif
   int unbudgeted = 0;
   return same_chunks<DefaultLanes>(p, t, m, unbudgeted);
