@@ -145,17 +145,31 @@ uint8_t* decimal_digits(uint32_t v, uint8_t* end) {
   return end;
 }
 
+namespace {
+
+// How many decimal digits v has (1 for 0): from the position of its highest
+// bit (BSR on a 386), one less when v lies below the power of ten there.
+unsigned digit_count(uint32_t v) {
+  static const uint32_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  const uint32_t w = v | 1;  // 0 has as many as 1
+  const unsigned t = ((32 - static_cast<unsigned>(__builtin_clz(w))) * 1233) >> 12;
+  return t + 1 - (w < kPowers[t]);
+}
+
+}  // namespace
+
 ShortString INTTOSTR(LONGINT I) {
-  // Digits of the magnitude, taken unsigned so the smallest LONGINT has one.
+  // Digits of the magnitude, taken unsigned so the smallest LONGINT has one,
+  // written from their last place back straight into the result.
   uint32_t magnitude = I < 0 ? 0u - static_cast<uint32_t>(I) : static_cast<uint32_t>(I);
-  // Written at the end of the first 11 bytes and moved as one block of 11,
-  // which the compiler does in a few moves.
-  uint8_t text[22];  // the bytes past the digits are copied but never read
-  uint8_t* first = decimal_digits(magnitude, text + 11);
-  if (I < 0) *--first = '-';
+  const unsigned length = digit_count(magnitude) + (I < 0);
   ShortString out{ShortString::Unfilled()};
-  __builtin_memcpy(out.data(), first, 11);
-  out.set_length(static_cast<unsigned>(text + 11 - first));
+  if (magnitude < 10)
+    out.data()[length - 1] = static_cast<uint8_t>('0' + magnitude);  // one digit, the commonest, without a call
+  else
+    decimal_digits(magnitude, out.data() + length);
+  if (I < 0) out.data()[0] = '-';
+  out.set_length(length);
   return out;
 }
 
