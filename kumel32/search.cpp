@@ -145,6 +145,21 @@ constexpr Commonness kCommonness;
 // The DOS build optimises for size and would call these once a block.
 #define KUMEL_HOT __attribute__((always_inline)) inline
 
+// One word W of a wildcard pattern at a against the text at b: the bytes of
+// the pattern that are "?" found by an exact zero-byte test, the others
+// compared.
+template <class W>
+KUMEL_HOT bool same_joker_word(const uint8_t* a, const uint8_t* b) {
+  constexpr W kOnes = static_cast<W>(~W(0)) / 0xFF;
+  W x, y;
+  __builtin_memcpy(&x, a, sizeof(W));
+  __builtin_memcpy(&y, b, sizeof(W));
+  const W v = x ^ (kOnes * '?');
+  const W nonzero = (((v & (kOnes * 0x7F)) + kOnes * 0x7F) | v) & (kOnes * 0x80);
+  const W jokers = ((nonzero ^ (kOnes * 0x80)) >> 7) * 0xFF;
+  return ((x ^ y) & ~jokers) == 0;
+}
+
 // ---- Lanes: how one filter step tests a block of starts. `equal` gives a
 // mask with one bit per start of the block whose byte equals c, at bit
 // (lane << kShift); `both` the starts where two places both agree.
@@ -175,11 +190,7 @@ struct WordLanes {
   static KUMEL_HOT bool same_chunk(const uint8_t*, const uint8_t*) { return false; }
   // Four places of a wildcard pattern a at b: each equal or a "?".
   static constexpr unsigned kJokerChunk = 4;
-  static KUMEL_HOT bool same_joker_chunk(const uint8_t* a, const uint8_t* b) {
-    const uint32_t x = load(a);
-    const uint32_t jokers = zero_bytes(x ^ splat('?')) * 0xFFu;
-    return ((x ^ load(b)) & ~jokers) == 0;
-  }
+  static KUMEL_HOT bool same_joker_chunk(const uint8_t* a, const uint8_t* b) { return same_joker_word<uint32_t>(a, b); }
 };
 
 #if defined(__SSE2__)
@@ -353,14 +364,28 @@ KUMEL_HOT bool same_chunks(const uint8_t* a, const uint8_t* b, unsigned m, int& 
 // Whether the wildcard pattern a[0..m) matches the text at b ("?" matches
 // any character): in the lanes' chunks where the pattern holds one (the last
 // overlapping the one before), else place by place.
-template <class L>
-KUMEL_HOT bool same_jokers(const uint8_t* a, const uint8_t* b, unsigned m) {
-  constexpr unsigned C = L::kJokerChunk;
-  if (m < C) {
+// The same for a pattern shorter than a chunk: 8 or 4 places a word (the
+// last word overlapping the one before), byte by byte below 4.
+template <class W>
+KUMEL_HOT bool same_joker_words(const uint8_t* a, const uint8_t* b, unsigned m) {
+  constexpr unsigned kW = sizeof(W);
+  if (kW > 4 && m < kW) return same_joker_words<uint32_t>(a, b, m);
+  if (m < 4) {
     for (unsigned k = 0; k < m; ++k)
       if (a[k] != b[k] && a[k] != '?') return false;
     return true;
   }
+  for (unsigned k = 0;; k += kW) {
+    if (k > m - kW) k = m - kW;
+    if (!same_joker_word<W>(a + k, b + k)) return false;
+    if (k == m - kW) return true;
+  }
+}
+
+template <class L>
+KUMEL_HOT bool same_jokers(const uint8_t* a, const uint8_t* b, unsigned m) {
+  constexpr unsigned C = L::kJokerChunk;
+  if (m < C) return same_joker_words<uintptr_t>(a, b, m);
   for (unsigned k = 0;; k += C) {
     if (k > m - C) k = m - C;
     if (!L::same_joker_chunk(a + k, b + k)) return false;
@@ -633,9 +658,16 @@ KUMEL_HOT bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
   return same_chunks<DefaultLanes>(p, t, m, unbudgeted);
 }
 
+// Whether the wildcard pattern p[0..m) stands at t: the last place first
+// when the comparison goes by chunks.
+KUMEL_HOT bool joker_at(const uint8_t* p, unsigned m, const uint8_t* t) {
+  if (m >= DefaultLanes::kJokerChunk && p[m - 1] != t[m - 1] && p[m - 1] != '?') return false;
+  return same_jokers<DefaultLanes>(p, t, m);
+}
+
 // Whether the pattern stands at t, exactly or with "?" for any character.
 KUMEL_HOT bool matches_at(const uint8_t* p, unsigned m, const uint8_t* t, bool wildcard) {
-  return wildcard ? same_jokers<DefaultLanes>(p, t, m) : exact_at(p, m, t);
+  return wildcard ? joker_at(p, m, t) : exact_at(p, m, t);
 }
 
 // What a walk gives when its comparisons ran over their budget.
@@ -812,6 +844,10 @@ KUMEL_HOT unsigned occurrence(const uint8_t* pattern, unsigned m, const uint8_t*
 unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
                         bool from_right, unsigned nth) {
   return occurrence(pattern, m, text, n, nth, (wildcard ? kWildcard : 0) | (from_right ? kFromRight : 0));
+}
+
+bool wildcard_matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text) {
+  return joker_at(pattern, m, text);
 }
 
 bool use_widest_lanes(bool on) {

@@ -104,6 +104,12 @@ unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text,
                         bool from_right, unsigned nth);
 unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard);
 
+// Whether the wildcard pattern[0..m) (m at least 1) matches the text from
+// its first character on, "?" matching any character: place by place when
+// short, else the last place first (patterns that almost match mostly differ
+// at an end), then 16 places a step with SSE2 or 4 in a 32-bit word.
+bool wildcard_matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text);
+
 // On an x86-64 host the walks test 32 starts a step with AVX2 when the
 // processor has it (asked once, at start-up), else 16 with SSE2; the i386
 // and DOS builds test 4 in a 32-bit word. Turning the widest off makes the

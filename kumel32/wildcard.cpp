@@ -57,38 +57,6 @@ void mark_jokers(const uint8_t* s, unsigned n, uint32_t* bits) {
     if (s[i] == kJoker) bits[i >> 5] |= 1u << (i & 31);
 }
 
-// Whether the pattern[0..m) matches the text from its first character on, a
-// "?" of the pattern matching anything. The last place first (patterns that
-// almost match mostly differ at an end), then 16 places a step with SSE2
-// (the last step overlapping the one before), else 4 in a 32-bit word, where
-// a place fails when it differs from the text and is no "?".
-bool matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text) {
-  if (pattern[m - 1] != text[m - 1] && pattern[m - 1] != kJoker) return false;
-  unsigned k = 0;
-#if defined(__SSE2__)
-  if (m >= 16) {
-    const __m128i joker = _mm_set1_epi8(static_cast<char>(kJoker));
-    for (;; k += 16) {
-      if (k > m - 16) k = m - 16;
-      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + k));
-      const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
-      if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(p, t), _mm_cmpeq_epi8(p, joker))) != 0xFFFF) return false;
-      if (k == m - 16) return true;
-    }
-  }
-#else
-  for (; k + 4 <= m; k += 4) {
-    uint32_t p, t;
-    __builtin_memcpy(&p, pattern + k, 4);
-    __builtin_memcpy(&t, text + k, 4);
-    if ((nonzero_bytes(p ^ t) & nonzero_bytes(p ^ (kJoker * 0x01010101u))) != 0) return false;
-  }
-#endif
-  for (; k < m; ++k)
-    if (pattern[k] != text[k] && pattern[k] != kJoker) return false;
-  return true;
-}
-
 // Whether the attempt at the first start finds the pattern at the second:
 // the text from there on, "?" painted at the "?" places of the pattern
 // counted from the first start, equals the pattern byte for byte.
@@ -208,7 +176,7 @@ class JollySearch {
     if (!matches_ready_) {
       if (compare_budget_ >= m_ + 16) {
         compare_budget_ -= m_ + 16;
-        return matches_at(p_, m_, text_ + t);
+        return wildcard_matches_at(p_, m_, text_ + t);
       }
       make_matches();
     }
@@ -375,8 +343,8 @@ BYTE POSJOLLY(const ShortString& SUB, const ShortString& STR, BYTE START) {
   // the painted text.
   const uint8_t* pattern = SUB.data();
   const unsigned m = SUB.length();
-  if (matches_at(pattern, m, text)) return static_cast<BYTE>(from);
-  const bool second_matches = m < n && matches_at(pattern, m, text + 1);
+  if (wildcard_matches_at(pattern, m, text)) return static_cast<BYTE>(from);
+  const bool second_matches = m < n && wildcard_matches_at(pattern, m, text + 1);
   if (second_matches && first_attempt_finds_second(pattern, m, text)) return static_cast<BYTE>(from + 1);
   const unsigned at = later_start(pattern, m, text, n, second_matches);
   return static_cast<BYTE>(at == 0 ? 0 : from + at - 1);
