@@ -701,25 +701,10 @@ KUMEL_APART unsigned walk_entry(const Needle& nd, const uint8_t* t, unsigned n, 
 // The walks with 32 starts a block, each compiled for AVX2 as a whole: every
 // call inside is inlined, so none of this code runs on a processor without.
 #define KUMEL_AVX2_WHOLE __attribute__((target("avx2,popcnt"), flatten, noinline))
-template <>
-KUMEL_AVX2_WHOLE unsigned walk_entry<Avx2Lanes, true, true>(const Needle& nd, const uint8_t* t, unsigned n,
-                                                            unsigned wanted, bool from_right, bool count) {
-  return walk_body<Avx2Lanes, true, true>(nd, t, n, wanted, from_right, count);
-}
-template <>
-KUMEL_AVX2_WHOLE unsigned walk_entry<Avx2Lanes, false, true>(const Needle& nd, const uint8_t* t, unsigned n,
-                                                             unsigned wanted, bool from_right, bool count) {
-  return walk_body<Avx2Lanes, false, true>(nd, t, n, wanted, from_right, count);
-}
-template <>
-KUMEL_AVX2_WHOLE unsigned walk_entry<Avx2Lanes, true, false>(const Needle& nd, const uint8_t* t, unsigned n,
-                                                             unsigned wanted, bool from_right, bool count) {
-  return walk_body<Avx2Lanes, true, false>(nd, t, n, wanted, from_right, count);
-}
-template <>
-KUMEL_AVX2_WHOLE unsigned walk_entry<Avx2Lanes, false, false>(const Needle& nd, const uint8_t* t, unsigned n,
-                                                              unsigned wanted, bool from_right, bool count) {
-  return walk_body<Avx2Lanes, false, false>(nd, t, n, wanted, from_right, count);
+template <bool kOne, bool kFirst>
+KUMEL_AVX2_WHOLE unsigned walk_entry_avx2(const Needle& nd, const uint8_t* t, unsigned n, unsigned wanted,
+                                          bool from_right, bool count) {
+  return walk_body<Avx2Lanes, kOne, kFirst>(nd, t, n, wanted, from_right, count);
 }
 
 KUMEL_AVX2_WHOLE unsigned byte_first_avx2(uint8_t c, const uint8_t* t, unsigned n, bool from_right) {
@@ -751,21 +736,32 @@ bool cpu_has_avx2() {
 bool use_avx2 = cpu_has_avx2();
 #endif
 
+// The walk of one kind with lanes L, in its own function.
+template <class L, bool kOne, bool kFirst>
+KUMEL_HOT unsigned walk_of(const Needle& nd, const uint8_t* t, unsigned n, unsigned wanted, bool from_right,
+                           bool count) {
+#if KUMEL_SEARCH_AVX2
+  if constexpr (L::kBlock == Avx2Lanes::kBlock) return walk_entry_avx2<kOne, kFirst>(nd, t, n, wanted, from_right, count);
+  else
+#endif
+    return walk_entry<L, kOne, kFirst>(nd, t, n, wanted, from_right, count);
+}
+
 // The walk that fits the pattern and what is wanted: one filter place or
 // two, the first start or the wanted-th (counting all of them with count).
 template <class L>
 KUMEL_HOT unsigned walk_with(const Needle& nd, const uint8_t* t, unsigned n, unsigned wanted, bool from_right,
                              bool count) {
   if (wanted == 1 && !count)
-    return nd.o1 == nd.o2 ? walk_entry<L, true, true>(nd, t, n, 1, from_right, false)
-                          : walk_entry<L, false, true>(nd, t, n, 1, from_right, false);
-  return nd.o1 == nd.o2 ? walk_entry<L, true, false>(nd, t, n, wanted, from_right, count)
-                        : walk_entry<L, false, false>(nd, t, n, wanted, from_right, count);
+    return nd.o1 == nd.o2 ? walk_of<L, true, true>(nd, t, n, 1, from_right, false)
+                          : walk_of<L, false, true>(nd, t, n, 1, from_right, false);
+  return nd.o1 == nd.o2 ? walk_of<L, true, false>(nd, t, n, wanted, from_right, count)
+                        : walk_of<L, false, false>(nd, t, n, wanted, from_right, count);
 }
 
 // What a search wants, as bits: "?" counts as any character, the
 // occurrences are counted from the right, all of them are counted.
-enum : unsigned { kWildcard = 1, kFromRight = 2, kCount = 4 };
+constexpr unsigned kWildcard = 1, kFromRight = 2, kCount = 4;
 
 // The starts when the walk gave up, by all_starts: the nth, or how many.
 __attribute__((noinline)) unsigned answer_from_all_starts(const uint8_t* pattern, unsigned m, const uint8_t* text,
