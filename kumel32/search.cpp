@@ -79,42 +79,52 @@ void find_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, u
     out.word[t >> 5] = left >= 32 ? 0xFFFFFFFFu : (1u << left) - 1;
   }
 
-  // Shift-and over the pattern in pieces of 32 characters: for each piece,
-  // mask[c] has bit k set when character c may stand at place k of the
-  // piece; the state's bit k says that the piece's first k + 1 characters end
-  // at the current text character. A start survives when every piece matches
-  // at its offset from it.
+  // Shift-and over the pattern in pieces of 32 characters (all of it when
+  // shorter), the last piece ending at the pattern's end and so overlapping
+  // the one before. A piece of len characters sits in the top len bits of a
+  // word: mask[c] has bit low << k set when character c may stand at place k
+  // of the piece, and the state's bit low << k says that the piece's first
+  // k + 1 characters end at the current text character, so bit 31 is a
+  // match of the whole piece. A start survives when every piece matches at
+  // its offset from it.
+  const unsigned len = m < 32 ? m : 32;
+  const uint32_t low = 1u << (32 - len);
   uint32_t mask[256];
-  for (uint32_t& w : mask) w = 0;
-  for (unsigned base = 0; base < m; base += 32) {
-    const unsigned len = (m - base) < 32 ? (m - base) : 32;
+  bool mask_zero = false;  // every entry 0 (the entries a piece set are reset after it)
+  for (unsigned base = 0;; base += 32) {
+    if (base + len > m) base = m - len;
     uint32_t any_char = 0;
-    for (unsigned k = 0; k < len; ++k) {
-      uint8_t c = pattern[base + k];
-      if (wildcard && c == '?')
-        any_char |= 1u << k;
-      else
-        mask[c] |= 1u << k;
-    }
+    if (wildcard)
+      for (unsigned k = 0; k < len; ++k)
+        if (pattern[base + k] == '?') any_char |= low << k;
+    if (any_char != 0)
+      for (uint32_t& w : mask) w = any_char;
+    else if (!mask_zero)
+      __builtin_memset(mask, 0, sizeof mask);  // a string instruction on DOS
+    for (unsigned k = 0; k < len; ++k) mask[pattern[base + k]] |= low << k;
     // The piece of a start t begins at base + t and ends at base + t + len
-    // - 1; only those t < starts count. The state never has bits from len on,
-    // so its bit len - 1 is the match, gathered 32 starts to a word.
+    // - 1; only those t < starts count. Their matches are gathered 32 starts
+    // to a word, each shifted in at the top.
     const uint8_t* p = text + base;
     uint32_t state = 0;
-    for (unsigned q = 0; q + 1 < len; ++q) state = ((state << 1) | 1u) & (mask[p[q]] | any_char);
+    for (unsigned q = 0; q + 1 < len; ++q) state = ((state << 1) | low) & mask[p[q]];
     p += len - 1;
     uint32_t alive = 0;
     for (unsigned t0 = 0; t0 < starts; t0 += 32) {
       const unsigned count = starts - t0 < 32 ? starts - t0 : 32;
+      const uint8_t* q = p + t0;
       uint32_t piece = 0;
       for (unsigned k = 0; k < count; ++k) {
-        state = ((state << 1) | 1u) & (mask[p[t0 + k]] | any_char);
-        piece |= (state >> (len - 1)) << k;
+        state = ((state << 1) | low) & mask[q[k]];
+        piece = (piece >> 1) | (state & 0x80000000u);
       }
+      piece >>= 32 - count;
       alive |= (out.word[t0 >> 5] &= piece);
     }
-    for (unsigned k = 0; k < len; ++k) mask[pattern[base + k]] = 0;
-    if (alive == 0) return;
+    if (alive == 0 || base + len == m) return;
+    mask_zero = any_char == 0;
+    if (mask_zero)
+      for (unsigned k = 0; k < len; ++k) mask[pattern[base + k]] = 0;
   }
 }
 
@@ -262,6 +272,28 @@ struct Avx2Lanes {
 
 KUMEL_HOT uint32_t low_bits(unsigned k) { return k >= 32 ? 0xFFFFFFFFu : (1u << k) - 1; }
 
+// The first place k in [from, to) with p[k] != c, else `to`: a machine word
+// at a time.
+inline unsigned first_other(const uint8_t* p, unsigned from, unsigned to, uint8_t c) {
+  using Word = uintptr_t;
+  constexpr unsigned kW = sizeof(Word);
+  const Word all_c = (~Word(0) / 0xFF) * c;
+  unsigned k = from;
+  for (; k + kW <= to; k += kW) {
+    Word x;
+    __builtin_memcpy(&x, p + k, kW);
+    x ^= all_c;
+    if (x != 0) {
+      const unsigned bit = kW == 8 ? static_cast<unsigned>(__builtin_ctzll(x))
+                                   : static_cast<unsigned>(__builtin_ctz(static_cast<uint32_t>(x)));
+      return k + bit / 8;
+    }
+  }
+  for (; k < to; ++k)
+    if (p[k] != c) return k;
+  return to;
+}
+
 // What the walk knows of the pattern: the two places it filters on (the same
 // place twice when there is one literal place) and whether passing the filter
 // is already a match (no more than two literal places).
@@ -290,6 +322,8 @@ struct Needle {
   // An exact pattern: its last place and its first, found at once. When the
   // two hold the same byte, the place nearest either end that holds another
   // (a..aba, a..ab, ba..a: the one place where a text of a..a differs).
+  // Without one there, the first place that holds another, wherever it is
+  // (a..aba..a), so that a text of one letter passes no start.
   void choose_exact() {
     o1 = m - 1;
     o2 = 0;
@@ -300,6 +334,10 @@ struct Needle {
         o2 = k;
         return;
       }
+    if (m > 6) {
+      const unsigned k = first_other(p, 3, m - 3, p[m - 1]);
+      if (k < m - 3) o2 = k;
+    }
   }
   // A wildcard pattern: the rarest two literal places among the first and
   // the last 4 (where the patterns that differ from a text mostly differ),
@@ -314,6 +352,14 @@ struct Needle {
       if ((r1 == 256 && literals >= 1) || (r2 == 256 && literals >= 2)) consider(4, m - 4, r1, r2);
     }
     if (literals == 1) o2 = o1;
+    // Two places holding the same byte filter like one: the first literal
+    // place with another byte instead, wherever it is (a..a?a..aba..a).
+    if (o2 != o1 && p[o2] == p[o1])
+      for (unsigned k = 0; k < m; ++k)
+        if (p[k] != '?' && p[k] != p[o1]) {
+          o2 = k;
+          break;
+        }
   }
   void consider(unsigned from, unsigned to, unsigned& r1, unsigned& r2) {
     for (unsigned k = from; k < to; ++k) {
@@ -405,7 +451,7 @@ class Walk {
         t_(text),
         starts_(n - needle.m + 1),
         wanted_(wanted),
-        budget_(static_cast<int>(n / 2 + 32)),
+        budget_(static_cast<int>(L::kBlock == 4 ? n / 8 + 8 : n / 2 + 32)),
         v1_(L::splat(needle.c1)),
         v2_(L::splat(needle.c2)) {}
 
@@ -492,7 +538,7 @@ class Walk {
   // come than it holds, is a text that repeats the pattern (a..a in a..a):
   // comparing would spend the budget on the way to the shift-and anyway.
   bool hopeless(uint32_t mask) const {
-    return !kFirst && mask == L::kFull && nd_.m >= 32 && wanted_ - seen > kBlock;
+    return !kFirst && mask == L::kFull && nd_.m >= 8 && wanted_ - seen > kBlock;
   }
 
   // One block's starts that passed the filter, base + (bit >> kShift); true
