@@ -294,6 +294,24 @@ inline unsigned first_other(const uint8_t* p, unsigned from, unsigned to, uint8_
   return to;
 }
 
+// Whether p[0..m) holds the byte c: a machine word at a time (a word holds c
+// when x ^ c...c has a zero byte, which the borrow test finds exactly).
+inline bool holds(const uint8_t* p, unsigned m, uint8_t c) {
+  using Word = uintptr_t;
+  constexpr unsigned kW = sizeof(Word);
+  constexpr Word kOnes = ~Word(0) / 0xFF;
+  unsigned k = 0;
+  for (; k + kW <= m; k += kW) {
+    Word x;
+    __builtin_memcpy(&x, p + k, kW);
+    x ^= kOnes * c;
+    if (((x - kOnes) & ~x & (kOnes * 0x80)) != 0) return true;
+  }
+  for (; k < m; ++k)
+    if (p[k] == c) return true;
+  return false;
+}
+
 // What the walk knows of the pattern: the two places it filters on (the same
 // place twice when there is one literal place) and whether passing the filter
 // is already a match (no more than two literal places).
@@ -616,10 +634,10 @@ void exact_occurrences(const uint8_t* p, unsigned m, const uint8_t* t, unsigned 
 }
 
 // The starts when the walk gave up: Knuth-Morris-Pratt for long exact
-// patterns, shift-and otherwise (wildcards, or too short to gain).
+// patterns (a wildcard pattern without "?" is one), shift-and otherwise.
 __attribute__((noinline)) void all_starts(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
                                           bool wildcard, MatchSet& out) {
-  if (!wildcard && m > 32)
+  if (m > 32 && (!wildcard || !holds(pattern, m, '?')))
     exact_occurrences(pattern, m, text, n, out);
   else
     find_occurrences(pattern, m, text, n, wildcard, out);
