@@ -155,11 +155,18 @@ constexpr Commonness kCommonness;
 // The DOS build optimises for size and would call these once a block.
 #define KUMEL_HOT __attribute__((always_inline)) inline
 
-// One word W of a wildcard pattern at a against the text at b: the bytes of
-// the pattern that are "?" found by an exact zero-byte test, the others
-// compared.
+// The index of the lowest byte of v that is not zero, for v not zero.
 template <class W>
-KUMEL_HOT bool same_joker_word(const uint8_t* a, const uint8_t* b) {
+KUMEL_HOT unsigned lowest_set_byte(W v) {
+  if (sizeof(W) == 8) return static_cast<unsigned>(__builtin_ctzll(static_cast<unsigned long long>(v))) / 8;
+  return static_cast<unsigned>(__builtin_ctz(static_cast<uint32_t>(v))) / 8;
+}
+
+// One word W of a wildcard pattern at a against the text at b: a word whose
+// non-zero bytes are the places that fail (they differ and are no "?"), the
+// "?" bytes found by an exact zero-byte test.
+template <class W>
+KUMEL_HOT W joker_fails(const uint8_t* a, const uint8_t* b) {
   constexpr W kOnes = static_cast<W>(~W(0)) / 0xFF;
   W x, y;
   __builtin_memcpy(&x, a, sizeof(W));
@@ -167,7 +174,7 @@ KUMEL_HOT bool same_joker_word(const uint8_t* a, const uint8_t* b) {
   const W v = x ^ (kOnes * '?');
   const W nonzero = (((v & (kOnes * 0x7F)) + kOnes * 0x7F) | v) & (kOnes * 0x80);
   const W jokers = ((nonzero ^ (kOnes * 0x80)) >> 7) * 0xFF;
-  return ((x ^ y) & ~jokers) == 0;
+  return (x ^ y) & ~jokers;
 }
 
 // ---- Lanes: how one filter step tests a block of starts. `equal` gives a
@@ -195,12 +202,15 @@ struct WordLanes {
     return zero_bytes((load(s1) ^ c1) | (load(s2) ^ c2));
   }
   static KUMEL_HOT unsigned count(uint32_t mask) { return (mask * 0x01010101u) >> 24; }
-  // The full comparison goes by words (same_words), nothing wider.
-  static constexpr unsigned kChunk = 0;
-  static KUMEL_HOT bool same_chunk(const uint8_t*, const uint8_t*) { return false; }
-  // Four places of a wildcard pattern a at b: each equal or a "?".
-  static constexpr unsigned kJokerChunk = 4;
-  static KUMEL_HOT bool same_joker_chunk(const uint8_t* a, const uint8_t* b) { return same_joker_word<uint32_t>(a, b); }
+  // The full comparison of an exact pattern goes by words (words_differ),
+  // nothing wider; a wildcard one four places at a time. A chunk's failing
+  // places are the non-zero bytes of a word.
+  static constexpr unsigned kChunk = 0, kJokerChunk = 4;
+  static KUMEL_HOT uint32_t chunk_fails(const uint8_t*, const uint8_t*) { return 0; }
+  static KUMEL_HOT uint32_t joker_chunk_fails(const uint8_t* a, const uint8_t* b) {
+    return joker_fails<uint32_t>(a, b);
+  }
+  static KUMEL_HOT unsigned fail_place(uint32_t fails) { return lowest_set_byte(fails); }
 };
 
 #if defined(__SSE2__)
@@ -218,17 +228,18 @@ struct Sse2Lanes {
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(eq(s1, c1), eq(s2, c2))));
   }
   static KUMEL_HOT unsigned count(uint32_t mask) { return count_bits(mask); }
-  static constexpr unsigned kChunk = 16;
-  static KUMEL_HOT bool same_chunk(const uint8_t* a, const uint8_t* b) {
-    return equal(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))) == 0xFFFFu;
+  // The comparisons 16 places a chunk; its failing places are the bits set.
+  static constexpr unsigned kChunk = 16, kJokerChunk = 16;
+  static KUMEL_HOT uint32_t chunk_fails(const uint8_t* a, const uint8_t* b) {
+    return equal(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))) ^ 0xFFFFu;
   }
-  static constexpr unsigned kJokerChunk = 16;
-  static KUMEL_HOT bool same_joker_chunk(const uint8_t* a, const uint8_t* b) {
+  static KUMEL_HOT uint32_t joker_chunk_fails(const uint8_t* a, const uint8_t* b) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
     const __m128i ok = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))),
                                     _mm_cmpeq_epi8(x, splat('?')));
-    return _mm_movemask_epi8(ok) == 0xFFFF;
+    return static_cast<uint32_t>(_mm_movemask_epi8(ok)) ^ 0xFFFFu;
   }
+  static KUMEL_HOT unsigned fail_place(uint32_t fails) { return static_cast<unsigned>(__builtin_ctz(fails)); }
 };
 using DefaultLanes = Sse2Lanes;
 #else
@@ -256,16 +267,18 @@ struct Avx2Lanes {
   KUMEL_AVX2_CODE static inline unsigned count(uint32_t mask) {
     return static_cast<unsigned>(__builtin_popcount(mask));
   }
-  static constexpr unsigned kChunk = 32;
-  KUMEL_AVX2_CODE static inline bool same_chunk(const uint8_t* a, const uint8_t* b) {
-    return equal(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b))) == 0xFFFFFFFFu;
+  static constexpr unsigned kChunk = 32, kJokerChunk = 32;
+  KUMEL_AVX2_CODE static inline uint32_t chunk_fails(const uint8_t* a, const uint8_t* b) {
+    return ~equal(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
   }
-  static constexpr unsigned kJokerChunk = 32;
-  KUMEL_AVX2_CODE static inline bool same_joker_chunk(const uint8_t* a, const uint8_t* b) {
+  KUMEL_AVX2_CODE static inline uint32_t joker_chunk_fails(const uint8_t* a, const uint8_t* b) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
     const __m256i ok = _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b))),
                                        _mm256_cmpeq_epi8(x, splat('?')));
-    return static_cast<uint32_t>(_mm256_movemask_epi8(ok)) == 0xFFFFFFFFu;
+    return ~static_cast<uint32_t>(_mm256_movemask_epi8(ok));
+  }
+  KUMEL_AVX2_CODE static inline unsigned fail_place(uint32_t fails) {
+    return static_cast<unsigned>(__builtin_ctz(fails));
   }
 };
 #endif
@@ -395,9 +408,9 @@ struct Needle {
 };
 
 // The full comparison of an exact pattern of at least a word with the text
-// at b: whole words, the last one overlapping the one before; `words` is
-// charged one a word.
-KUMEL_HOT bool same_words(const uint8_t* a, const uint8_t* b, unsigned m, int& words) {
+// at b: a place where they differ, m when there is none. Whole words, the
+// last one overlapping the one before; `words` is charged one a word.
+KUMEL_HOT unsigned words_differ(const uint8_t* a, const uint8_t* b, unsigned m, int& words) {
   using Word = uintptr_t;
   constexpr unsigned kW = sizeof(Word);
   for (unsigned k = 0;; k += kW) {
@@ -406,54 +419,57 @@ KUMEL_HOT bool same_words(const uint8_t* a, const uint8_t* b, unsigned m, int& w
     __builtin_memcpy(&x, a + k, kW);
     __builtin_memcpy(&y, b + k, kW);
     --words;
-    if (x != y) return false;
-    if (k == m - kW) return true;
+    if (x != y) return k + lowest_set_byte(x ^ y);
+    if (k == m - kW) return m;
   }
 }
 
 // The same with the lanes' widest chunks where the pattern holds one (the
 // last overlapping the one before), each charged as a word.
 template <class L>
-KUMEL_HOT bool same_chunks(const uint8_t* a, const uint8_t* b, unsigned m, int& words) {
+KUMEL_HOT unsigned chunks_differ(const uint8_t* a, const uint8_t* b, unsigned m, int& words) {
   constexpr unsigned C = L::kChunk;
-  if (C == 0 || m < C) return same_words(a, b, m, words);
+  if (C == 0 || m < C) return words_differ(a, b, m, words);
   for (unsigned k = 0;; k += C) {
     if (k > m - C) k = m - C;
     --words;
-    if (!L::same_chunk(a + k, b + k)) return false;
-    if (k == m - C) return true;
+    const uint32_t fails = L::chunk_fails(a + k, b + k);
+    if (fails != 0) return k + L::fail_place(fails);
+    if (k == m - C) return m;
   }
 }
 
-// Whether the wildcard pattern a[0..m) matches the text at b ("?" matches
-// any character): in the lanes' chunks where the pattern holds one (the last
-// overlapping the one before), else place by place.
-// The same for a pattern shorter than a chunk: 8 or 4 places a word (the
-// last word overlapping the one before), byte by byte below 4.
+// A place where the wildcard pattern a[0..m) fails against the text at b
+// ("?" matches any character), m when it matches there: for a pattern
+// shorter than a chunk 8 or 4 places a word (the last word overlapping the
+// one before), byte by byte below 4.
 template <class W>
-KUMEL_HOT bool same_joker_words(const uint8_t* a, const uint8_t* b, unsigned m) {
+KUMEL_HOT unsigned joker_words_differ(const uint8_t* a, const uint8_t* b, unsigned m) {
   constexpr unsigned kW = sizeof(W);
-  if (kW > 4 && m < kW) return same_joker_words<uint32_t>(a, b, m);
+  if (kW > 4 && m < kW) return joker_words_differ<uint32_t>(a, b, m);
   if (m < 4) {
     for (unsigned k = 0; k < m; ++k)
-      if (a[k] != b[k] && a[k] != '?') return false;
-    return true;
+      if (a[k] != b[k] && a[k] != '?') return k;
+    return m;
   }
   for (unsigned k = 0;; k += kW) {
     if (k > m - kW) k = m - kW;
-    if (!same_joker_word<W>(a + k, b + k)) return false;
-    if (k == m - kW) return true;
+    const W fails = joker_fails<W>(a + k, b + k);
+    if (fails != 0) return k + lowest_set_byte(fails);
+    if (k == m - kW) return m;
   }
 }
 
+// The same in the lanes' chunks where the pattern holds one.
 template <class L>
-KUMEL_HOT bool same_jokers(const uint8_t* a, const uint8_t* b, unsigned m) {
+KUMEL_HOT unsigned jokers_differ(const uint8_t* a, const uint8_t* b, unsigned m) {
   constexpr unsigned C = L::kJokerChunk;
-  if (m < C) return same_joker_words<uintptr_t>(a, b, m);
+  if (m < C) return joker_words_differ<uintptr_t>(a, b, m);
   for (unsigned k = 0;; k += C) {
     if (k > m - C) k = m - C;
-    if (!L::same_joker_chunk(a + k, b + k)) return false;
-    if (k == m - C) return true;
+    const uint32_t fails = L::joker_chunk_fails(a + k, b + k);
+    if (fails != 0) return k + L::fail_place(fails);
+    if (k == m - C) return m;
   }
 }
 
@@ -464,7 +480,7 @@ class Walk {
  public:
   static constexpr unsigned kBlock = L::kBlock, kShift = L::kShift;
 
-  Walk(const Needle& needle, const uint8_t* text, unsigned n, unsigned wanted)
+  __attribute__((always_inline)) Walk(const Needle& needle, const uint8_t* text, unsigned n, unsigned wanted)
       : nd_(needle),
         t_(text),
         starts_(n - needle.m + 1),
@@ -534,22 +550,23 @@ class Walk {
   }
   KUMEL_HOT bool single(const uint8_t* s) const { return s[nd_.o1] == nd_.c1 && s[nd_.o2] == nd_.c2; }
 
-  // The full comparison at start i, charged to the budget by words.
-  KUMEL_HOT bool verify(unsigned i) {
+  // The full comparison at start i, charged to the budget by words: a place
+  // of the pattern that fails there, m for a match.
+  KUMEL_HOT unsigned differs_at(unsigned i) {
     const uint8_t* a = nd_.p;
     const uint8_t* b = t_ + i;
     const unsigned m = nd_.m;
     if (nd_.wildcard) {
       budget_ -= 1 + static_cast<int>(m / 8);
-      return same_jokers<L>(a, b, m);
+      return jokers_differ<L>(a, b, m);
     }
     if (m < sizeof(uintptr_t)) {
       --budget_;
       for (unsigned k = 0; k < m; ++k)
-        if (a[k] != b[k]) return false;
-      return true;
+        if (a[k] != b[k]) return k;
+      return m;
     }
-    return same_chunks<L>(a, b, m, budget_);
+    return chunks_differ<L>(a, b, m, budget_);
   }
 
   // A whole block passing the filter of a long pattern, with more starts to
@@ -557,6 +574,35 @@ class Walk {
   // comparing would spend the budget on the way to the shift-and anyway.
   bool hopeless(uint32_t mask) const {
     return !kFirst && mask == L::kFull && nd_.m >= 8 && wanted_ - seen > kBlock;
+  }
+
+  // In the 32-bit word build the places a full comparison failed at are
+  // learnt, up to kLearnt: every
+  // later block that some start passes is tested there too, across the
+  // block, before any of its starts is compared in full. A text that passes
+  // the filter but differs from the pattern at the same place again and
+  // again (a text of period 2 with one letter of the pattern changed) then
+  // passes no more starts. Only whole blocks are tested so (the last one
+  // ends at the last start). The wider lanes compare so much at once that
+  // learning costs them more than it saves on the texts measured.
+  static constexpr bool kLearns = L::kBlock == WordLanes::kBlock;
+  static constexpr unsigned kLearnt = 4;
+  KUMEL_HOT bool whole(unsigned base) const { return base + kBlock <= starts_; }
+  KUMEL_HOT uint32_t at_place(uint32_t mask, unsigned base, unsigned o) const {
+    return mask & L::equal(t_ + base + o, L::splat(nd_.p[o]));
+  }
+  KUMEL_HOT uint32_t learnt_filter(uint32_t mask, unsigned base) const {
+    for (unsigned k = 0; k < learnt_ && mask != 0; ++k) mask = at_place(mask, base, place_[k]);
+    return mask;
+  }
+  // A failed comparison at place o: learnt when it is new, and the block's
+  // other starts tested there at once.
+  KUMEL_HOT uint32_t learn(uint32_t mask, unsigned base, unsigned o) {
+    if (learnt_ == kLearnt || o == nd_.o1 || o == nd_.o2) return mask;
+    for (unsigned k = 0; k < learnt_; ++k)
+      if (place_[k] == o) return mask;
+    place_[learnt_++] = static_cast<uint8_t>(o);
+    return whole(base) ? at_place(mask, base, o) : mask;
   }
 
   // One block's starts that passed the filter, base + (bit >> kShift); true
@@ -571,10 +617,31 @@ class Walk {
       return true;
     }
     if (hopeless(mask)) return gave_up_ = true;
+    if constexpr (kApart) return compare_forward_apart(mask, base);
+    else return compare_forward(mask, base);
+  }
+
+  // The full comparisons of a block's starts: apart from the walk in the
+  // 32-bit word build, whose few registers the walk's loop then keeps.
+  static constexpr bool kApart = L::kBlock == WordLanes::kBlock;
+  __attribute__((noinline)) bool compare_forward_apart(uint32_t mask, unsigned base) {
+    return compare_forward(mask, base);
+  }
+  __attribute__((noinline)) bool compare_backward_apart(uint32_t mask, unsigned base) {
+    return compare_backward(mask, base);
+  }
+
+  KUMEL_HOT bool compare_forward(uint32_t mask, unsigned base) {
+    if (kLearns && learnt_ != 0 && whole(base)) mask = learnt_filter(mask, base);
     while (mask != 0) {
       const unsigned j = static_cast<unsigned>(__builtin_ctz(mask)) >> kShift;
       mask &= mask - 1;
-      if (verify(base + j) && (kFirst || ++seen == wanted_)) return at = base + j + 1, seen = wanted_, true;
+      const unsigned fails = differs_at(base + j);
+      if (fails == nd_.m) {
+        if (kFirst || ++seen == wanted_) return at = base + j + 1, seen = wanted_, true;
+      } else if (kLearns) {
+        mask = learn(mask, base, fails);
+      }
       if (budget_ < 0) return gave_up_ = true;
     }
     return false;
@@ -590,11 +657,22 @@ class Walk {
       return true;
     }
     if (hopeless(mask)) return gave_up_ = true;
+    if constexpr (kApart) return compare_backward_apart(mask, base);
+    else return compare_backward(mask, base);
+  }
+
+  KUMEL_HOT bool compare_backward(uint32_t mask, unsigned base) {
+    if (kLearns && learnt_ != 0 && whole(base)) mask = learnt_filter(mask, base);
     while (mask != 0) {
       const unsigned b = top_bit(mask);
       mask &= ~(1u << b);
       const unsigned j = b >> kShift;
-      if (verify(base + j) && (kFirst || ++seen == wanted_)) return at = base + j + 1, seen = wanted_, true;
+      const unsigned fails = differs_at(base + j);
+      if (fails == nd_.m) {
+        if (kFirst || ++seen == wanted_) return at = base + j + 1, seen = wanted_, true;
+      } else if (kLearns) {
+        mask = learn(mask, base, fails);
+      }
       if (budget_ < 0) return gave_up_ = true;
     }
     return false;
@@ -605,6 +683,8 @@ class Walk {
   const unsigned starts_, wanted_;
   int budget_;
   bool gave_up_ = false;
+  unsigned learnt_ = 0;
+  uint8_t place_[kLearnt];
   const typename L::Vec v1_, v2_;
 };
 
@@ -613,7 +693,8 @@ class Walk {
 // pattern (its prefixes that are also suffixes), so at most 2(m + n) steps
 // whatever the input. Shift-and reads the text once per 32 pattern
 // characters; from 33 characters on, two readings or more, this is cheaper.
-void exact_occurrences(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, MatchSet& out) {
+__attribute__((noinline)) void exact_occurrences(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n,
+                                                 MatchSet& out) {
   for (uint32_t& w : out.word) w = 0;
   if (m == 0 || m > n) return;
   uint8_t border[255];  // border[k]: length of the longest proper border of p[0..k]
@@ -719,14 +800,14 @@ KUMEL_HOT bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
   if (m > 64) return __builtin_memcmp(p, t, m) == 0;
 #endif
   int unbudgeted = 0;
-  return same_chunks<DefaultLanes>(p, t, m, unbudgeted);
+  return chunks_differ<DefaultLanes>(p, t, m, unbudgeted) == m;
 }
 
 // Whether the wildcard pattern p[0..m) stands at t: the last place first
 // when the comparison goes by chunks.
 KUMEL_HOT bool joker_at(const uint8_t* p, unsigned m, const uint8_t* t) {
   if (m >= DefaultLanes::kJokerChunk && p[m - 1] != t[m - 1] && p[m - 1] != '?') return false;
-  return same_jokers<DefaultLanes>(p, t, m);
+  return jokers_differ<DefaultLanes>(p, t, m) == m;
 }
 
 // Whether the pattern stands at t, exactly or with "?" for any character.
