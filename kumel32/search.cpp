@@ -785,15 +785,29 @@ KUMEL_HOT unsigned byte_first(uint8_t c, const uint8_t* t, unsigned n, bool from
   return mask == 0 ? 0 : last(mask) + 1;
 }
 
-// Whether the exact pattern p[0..m) stands at t: its ends first, then all of
-// it.
+// Two words W of a and b at k and at the end m - sizeof(W), which together
+// cover m bytes from sizeof(W) to twice that: whether they are the same.
+template <class W>
+KUMEL_HOT bool same_two_words(const uint8_t* a, const uint8_t* b, unsigned m) {
+  W x0, y0, x1, y1;
+  __builtin_memcpy(&x0, a, sizeof(W));
+  __builtin_memcpy(&y0, b, sizeof(W));
+  __builtin_memcpy(&x1, a + m - sizeof(W), sizeof(W));
+  __builtin_memcpy(&y1, b + m - sizeof(W), sizeof(W));
+  return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+}
+
+// Whether the exact pattern p[0..m) stands at t: its ends first (patterns
+// that almost match mostly differ there), then all of it; up to twice a word
+// in two overlapping words.
 KUMEL_HOT bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
   if (t[0] != p[0] || t[m - 1] != p[m - 1]) return false;
-  if (m < sizeof(uintptr_t)) {
-    for (unsigned k = 1; k + 1 < m; ++k)
-      if (t[k] != p[k]) return false;
-    return true;
-  }
+  if (m < 4) return m < 3 || t[1] == p[1];
+  if (m <= 8) return same_two_words<uint32_t>(p, t, m);
+  if (m <= 2 * sizeof(uintptr_t)) return same_two_words<uintptr_t>(p, t, m);
+  constexpr unsigned C = DefaultLanes::kChunk;
+  if (C != 0 && m >= C && m <= 2 * C)
+    return (DefaultLanes::chunk_fails(p, t) | DefaultLanes::chunk_fails(p + m - C, t + m - C)) == 0;
 #if defined(__x86_64__)
   // The C library's comparison takes the processor's widest instructions;
   // up to 64 characters a few chunks here cost less than the call.
@@ -1004,6 +1018,7 @@ bool use_widest_lanes(bool on) {
 
 unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
   if (m == 0 || m > n) return 0;
+  if (m == n) return matches_at(pattern, m, text, wildcard);  // the one start
   const unsigned how = kCount | (wildcard ? kWildcard : 0);
 #if KUMEL_SEARCH_AVX2
   if (use_avx2 && !wildcard && m < n) {
