@@ -410,6 +410,8 @@ struct Needle {
 // The full comparison of an exact pattern of at least a word with the text
 // at b: a place where they differ, m when there is none. Whole words, the
 // last one overlapping the one before; `words` is charged one a word.
+// With kWhere false a mismatch gives 0, not its place, which costs less.
+template <bool kWhere = true>
 KUMEL_HOT unsigned words_differ(const uint8_t* a, const uint8_t* b, unsigned m, int& words) {
   using Word = uintptr_t;
   constexpr unsigned kW = sizeof(Word);
@@ -419,22 +421,22 @@ KUMEL_HOT unsigned words_differ(const uint8_t* a, const uint8_t* b, unsigned m, 
     __builtin_memcpy(&x, a + k, kW);
     __builtin_memcpy(&y, b + k, kW);
     --words;
-    if (x != y) return k + lowest_set_byte(x ^ y);
+    if (x != y) return kWhere ? k + lowest_set_byte(x ^ y) : 0;
     if (k == m - kW) return m;
   }
 }
 
 // The same with the lanes' widest chunks where the pattern holds one (the
 // last overlapping the one before), each charged as a word.
-template <class L>
+template <class L, bool kWhere = true>
 KUMEL_HOT unsigned chunks_differ(const uint8_t* a, const uint8_t* b, unsigned m, int& words) {
   constexpr unsigned C = L::kChunk;
-  if (C == 0 || m < C) return words_differ(a, b, m, words);
+  if (C == 0 || m < C) return words_differ<kWhere>(a, b, m, words);
   for (unsigned k = 0;; k += C) {
     if (k > m - C) k = m - C;
     --words;
     const uint32_t fails = L::chunk_fails(a + k, b + k);
-    if (fails != 0) return k + L::fail_place(fails);
+    if (fails != 0) return kWhere ? k + L::fail_place(fails) : 0;
     if (k == m - C) return m;
   }
 }
@@ -443,10 +445,10 @@ KUMEL_HOT unsigned chunks_differ(const uint8_t* a, const uint8_t* b, unsigned m,
 // ("?" matches any character), m when it matches there: for a pattern
 // shorter than a chunk 8 or 4 places a word (the last word overlapping the
 // one before), byte by byte below 4.
-template <class W>
+template <class W, bool kWhere = true>
 KUMEL_HOT unsigned joker_words_differ(const uint8_t* a, const uint8_t* b, unsigned m) {
   constexpr unsigned kW = sizeof(W);
-  if (kW > 4 && m < kW) return joker_words_differ<uint32_t>(a, b, m);
+  if (kW > 4 && m < kW) return joker_words_differ<uint32_t, kWhere>(a, b, m);
   if (m < 4) {
     for (unsigned k = 0; k < m; ++k)
       if (a[k] != b[k] && a[k] != '?') return k;
@@ -455,20 +457,20 @@ KUMEL_HOT unsigned joker_words_differ(const uint8_t* a, const uint8_t* b, unsign
   for (unsigned k = 0;; k += kW) {
     if (k > m - kW) k = m - kW;
     const W fails = joker_fails<W>(a + k, b + k);
-    if (fails != 0) return k + lowest_set_byte(fails);
+    if (fails != 0) return kWhere ? k + lowest_set_byte(fails) : 0;
     if (k == m - kW) return m;
   }
 }
 
 // The same in the lanes' chunks where the pattern holds one.
-template <class L>
+template <class L, bool kWhere = true>
 KUMEL_HOT unsigned jokers_differ(const uint8_t* a, const uint8_t* b, unsigned m) {
   constexpr unsigned C = L::kJokerChunk;
-  if (m < C) return joker_words_differ<uintptr_t>(a, b, m);
+  if (m < C) return joker_words_differ<uintptr_t, kWhere>(a, b, m);
   for (unsigned k = 0;; k += C) {
     if (k > m - C) k = m - C;
     const uint32_t fails = L::joker_chunk_fails(a + k, b + k);
-    if (fails != 0) return k + L::fail_place(fails);
+    if (fails != 0) return kWhere ? k + L::fail_place(fails) : 0;
     if (k == m - C) return m;
   }
 }
@@ -558,7 +560,7 @@ class Walk {
     const unsigned m = nd_.m;
     if (nd_.wildcard) {
       budget_ -= 1 + static_cast<int>(m / 8);
-      return jokers_differ<L>(a, b, m);
+      return jokers_differ<L, kLearns>(a, b, m);
     }
     if (m < sizeof(uintptr_t)) {
       --budget_;
@@ -566,7 +568,7 @@ class Walk {
         if (a[k] != b[k]) return k;
       return m;
     }
-    return chunks_differ<L>(a, b, m, budget_);
+    return chunks_differ<L, kLearns>(a, b, m, budget_);
   }
 
   // A whole block passing the filter of a long pattern, with more starts to
@@ -814,14 +816,14 @@ KUMEL_HOT bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
   if (m > 64) return __builtin_memcmp(p, t, m) == 0;
 #endif
   int unbudgeted = 0;
-  return chunks_differ<DefaultLanes>(p, t, m, unbudgeted) == m;
+  return chunks_differ<DefaultLanes, false>(p, t, m, unbudgeted) == m;
 }
 
 // Whether the wildcard pattern p[0..m) stands at t: the last place first
 // when the comparison goes by chunks.
 KUMEL_HOT bool joker_at(const uint8_t* p, unsigned m, const uint8_t* t) {
   if (m >= DefaultLanes::kJokerChunk && p[m - 1] != t[m - 1] && p[m - 1] != '?') return false;
-  return jokers_differ<DefaultLanes>(p, t, m) == m;
+  return jokers_differ<DefaultLanes, false>(p, t, m) == m;
 }
 
 // Whether the pattern stands at t, exactly or with "?" for any character.
