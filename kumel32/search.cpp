@@ -804,17 +804,17 @@ KUMEL_HOT bool same_two_words(const uint8_t* a, const uint8_t* b, unsigned m) {
 // in two overlapping words.
 KUMEL_HOT bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
   if (t[0] != p[0] || t[m - 1] != p[m - 1]) return false;
+#if defined(__x86_64__)
+  // The C library's comparison takes the processor's widest instructions;
+  // up to 64 characters a few chunks here cost less than the call.
+  if (m > 64) return __builtin_memcmp(p, t, m) == 0;
+#endif
   if (m < 4) return m < 3 || t[1] == p[1];
   if (m <= 8) return same_two_words<uint32_t>(p, t, m);
   if (m <= 2 * sizeof(uintptr_t)) return same_two_words<uintptr_t>(p, t, m);
   constexpr unsigned C = DefaultLanes::kChunk;
   if (C != 0 && m >= C && m <= 2 * C)
     return (DefaultLanes::chunk_fails(p, t) | DefaultLanes::chunk_fails(p + m - C, t + m - C)) == 0;
-#if defined(__x86_64__)
-  // The C library's comparison takes the processor's widest instructions;
-  // up to 64 characters a few chunks here cost less than the call.
-  if (m > 64) return __builtin_memcmp(p, t, m) == 0;
-#endif
   int unbudgeted = 0;
   return chunks_differ<DefaultLanes, false>(p, t, m, unbudgeted) == m;
 }
