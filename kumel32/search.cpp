@@ -292,6 +292,13 @@ inline unsigned first_other(const uint8_t* p, unsigned from, unsigned to, uint8_
   constexpr unsigned kW = sizeof(Word);
   const Word all_c = (~Word(0) / 0xFF) * c;
   unsigned k = from;
+  // Two words a step while both hold nothing else.
+  for (; k + 2 * kW <= to; k += 2 * kW) {
+    Word x, y;
+    __builtin_memcpy(&x, p + k, kW);
+    __builtin_memcpy(&y, p + k + kW, kW);
+    if (((x ^ all_c) | (y ^ all_c)) != 0) break;
+  }
   for (; k + kW <= to; k += kW) {
     Word x;
     __builtin_memcpy(&x, p + k, kW);
@@ -487,7 +494,7 @@ class Walk {
         t_(text),
         starts_(n - needle.m + 1),
         wanted_(wanted),
-        budget_(static_cast<int>(L::kBlock == 4 ? n / 8 + 8 : n / 2 + 32)),
+        budget_(starting_budget(n, needle.m)),
         v1_(L::splat(needle.c1)),
         v2_(L::splat(needle.c2)) {}
 
@@ -575,7 +582,18 @@ class Walk {
   // come than it holds, is a text that repeats the pattern (a..a in a..a):
   // comparing would spend the budget on the way to the shift-and anyway.
   bool hopeless(uint32_t mask) const {
-    return !kFirst && mask == L::kFull && nd_.m >= 8 && wanted_ - seen > kBlock;
+    return !kFirst && mask == L::kFull && nd_.m >= 8 && wanted_ - seen > kBlock && starts_ > kFew;
+  }
+
+  // The comparisons' budget, in words: one per two text characters and 32
+  // more on the host, one per eight and 8 more (and half a word per pattern
+  // character) in the 32-bit word build, where a comparison costs more
+  // against the search behind it. Up to a block of starts are all compared,
+  // whatever it costs: less than the search behind would read.
+  static constexpr unsigned kFew = kBlock;
+  int starting_budget(unsigned n, unsigned m) const {
+    if (starts_ <= kFew) return 1 << 20;
+    return static_cast<int>(L::kBlock == WordLanes::kBlock ? n / 8 + 8 + m / 2 : n / 2 + 32);
   }
 
   // In the 32-bit word build the places a full comparison failed at are
