@@ -1,5 +1,7 @@
 #include "kumel32/search.h"
 
+#include <type_traits>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -507,22 +509,22 @@ class Walk {
     for (; i + 2 * kBlock <= starts_; i += 2 * kBlock) {
       const uint32_t lo = block(t_ + i), hi = block(t_ + i + kBlock);
       if ((lo | hi) == 0) continue;
-      if (lo != 0 && take_forward(lo, i)) return !gave_up_;
-      if (hi != 0 && take_forward(hi, i + kBlock)) return !gave_up_;
+      if (lo != 0 && take<false>(lo, i)) return !gave_up_;
+      if (hi != 0 && take<false>(hi, i + kBlock)) return !gave_up_;
     }
     for (; i + kBlock <= starts_; i += kBlock) {
       const uint32_t mask = block(t_ + i);
-      if (mask != 0 && take_forward(mask, i)) return !gave_up_;
+      if (mask != 0 && take<false>(mask, i)) return !gave_up_;
     }
     if (i == starts_) return true;
     if (starts_ >= kBlock) {
       const unsigned base = starts_ - kBlock;  // overlaps starts already seen
       const uint32_t mask = block(t_ + base) & ~low_bits((i - base) << kShift);
-      if (mask != 0) take_forward(mask, base);
+      if (mask != 0) take<false>(mask, base);
       return !gave_up_;
     }
     for (; i < starts_; ++i)
-      if (single(t_ + i) && take_forward(1, i)) break;
+      if (single(t_ + i) && take<false>(1, i)) break;
     return !gave_up_;
   }
 
@@ -531,21 +533,21 @@ class Walk {
     for (; end >= 2 * kBlock; end -= 2 * kBlock) {
       const uint32_t hi = block(t_ + end - kBlock), lo = block(t_ + end - 2 * kBlock);
       if ((lo | hi) == 0) continue;
-      if (hi != 0 && take_backward(hi, end - kBlock)) return !gave_up_;
-      if (lo != 0 && take_backward(lo, end - 2 * kBlock)) return !gave_up_;
+      if (hi != 0 && take<true>(hi, end - kBlock)) return !gave_up_;
+      if (lo != 0 && take<true>(lo, end - 2 * kBlock)) return !gave_up_;
     }
     for (; end >= kBlock; end -= kBlock) {
       const uint32_t mask = block(t_ + end - kBlock);
-      if (mask != 0 && take_backward(mask, end - kBlock)) return !gave_up_;
+      if (mask != 0 && take<true>(mask, end - kBlock)) return !gave_up_;
     }
     if (end == 0) return true;
     if (starts_ >= kBlock) {
       const uint32_t mask = block(t_) & low_bits(end << kShift);
-      if (mask != 0) take_backward(mask, 0);
+      if (mask != 0) take<true>(mask, 0);
       return !gave_up_;
     }
     while (end-- > 0)
-      if (single(t_ + end) && take_backward(1, end)) break;
+      if (single(t_ + end) && take<true>(1, end)) break;
     return !gave_up_;
   }
 
@@ -593,7 +595,7 @@ class Walk {
   static constexpr unsigned kFew = kBlock;
   int starting_budget(unsigned n, unsigned m) const {
     if (starts_ <= kFew) return 1 << 20;
-    return static_cast<int>(L::kBlock == WordLanes::kBlock ? n / 8 + 8 + m / 2 : n / 2 + 32);
+    return static_cast<int>(std::is_same_v<L, WordLanes> ? n / 8 + 8 + m / 2 : n / 2 + 32);
   }
 
   // In the 32-bit word build the places a full comparison failed at are
@@ -605,7 +607,7 @@ class Walk {
   // passes no more starts. Only whole blocks are tested so (the last one
   // ends at the last start). The wider lanes compare so much at once that
   // learning costs them more than it saves on the texts measured.
-  static constexpr bool kLearns = L::kBlock == WordLanes::kBlock;
+  static constexpr bool kLearns = std::is_same_v<L, WordLanes>;
   static constexpr unsigned kLearnt = 4;
   KUMEL_HOT bool whole(unsigned base) const { return base + kBlock <= starts_; }
   KUMEL_HOT uint32_t at_place(uint32_t mask, unsigned base, unsigned o) const {
@@ -625,67 +627,45 @@ class Walk {
     return whole(base) ? at_place(mask, base, o) : mask;
   }
 
-  // One block's starts that passed the filter, base + (bit >> kShift); true
-  // when the walk is over (the wanted-th found, or the budget gone).
-  KUMEL_HOT bool take_forward(uint32_t mask, unsigned base) {
+  // The next start of a block to take: the lowest bit from the left, the
+  // highest from the right (kRight).
+  template <bool kRight>
+  static KUMEL_HOT unsigned next_bit(uint32_t mask) {
+    return kRight ? top_bit(mask) : static_cast<unsigned>(__builtin_ctz(mask));
+  }
+
+  // One block's starts that passed the filter, base + (bit >> kShift), taken
+  // in the walk's direction; true when the walk is over (the wanted-th found,
+  // or the budget gone).
+  template <bool kRight>
+  KUMEL_HOT bool take(uint32_t mask, unsigned base) {
     if (nd_.filter_is_match()) {
-      if (kFirst) return at = base + (static_cast<unsigned>(__builtin_ctz(mask)) >> kShift) + 1, seen = 1, true;
+      if (kFirst) return at = base + (next_bit<kRight>(mask) >> kShift) + 1, seen = 1, true;
       const unsigned c = L::count(mask);
       if (seen + c < wanted_) return seen += c, false;
-      at = base + (select32(mask, wanted_ - seen - 1) >> kShift) + 1;
+      at = base + (select32(mask, kRight ? c - (wanted_ - seen) : wanted_ - seen - 1) >> kShift) + 1;
       seen = wanted_;
       return true;
     }
     if (hopeless(mask)) return gave_up_ = true;
-    if constexpr (kApart) return compare_forward_apart(mask, base);
-    else return compare_forward(mask, base);
+    if constexpr (kApart) return compare_apart<kRight>(mask, base);
+    else return compare<kRight>(mask, base);
   }
 
   // The full comparisons of a block's starts: apart from the walk in the
   // 32-bit word build, whose few registers the walk's loop then keeps.
-  static constexpr bool kApart = L::kBlock == WordLanes::kBlock;
-  __attribute__((noinline)) bool compare_forward_apart(uint32_t mask, unsigned base) {
-    return compare_forward(mask, base);
-  }
-  __attribute__((noinline)) bool compare_backward_apart(uint32_t mask, unsigned base) {
-    return compare_backward(mask, base);
+  static constexpr bool kApart = std::is_same_v<L, WordLanes>;
+  template <bool kRight>
+  __attribute__((noinline)) bool compare_apart(uint32_t mask, unsigned base) {
+    return compare<kRight>(mask, base);
   }
 
-  KUMEL_HOT bool compare_forward(uint32_t mask, unsigned base) {
+  template <bool kRight>
+  KUMEL_HOT bool compare(uint32_t mask, unsigned base) {
     if (kLearns && learnt_ != 0 && whole(base)) mask = learnt_filter(mask, base);
     while (mask != 0) {
-      const unsigned j = static_cast<unsigned>(__builtin_ctz(mask)) >> kShift;
-      mask &= mask - 1;
-      const unsigned fails = differs_at(base + j);
-      if (fails == nd_.m) {
-        if (kFirst || ++seen == wanted_) return at = base + j + 1, seen = wanted_, true;
-      } else if (kLearns) {
-        mask = learn(mask, base, fails);
-      }
-      if (budget_ < 0) return gave_up_ = true;
-    }
-    return false;
-  }
-
-  KUMEL_HOT bool take_backward(uint32_t mask, unsigned base) {
-    if (nd_.filter_is_match()) {
-      if (kFirst) return at = base + (top_bit(mask) >> kShift) + 1, seen = 1, true;
-      const unsigned c = L::count(mask);
-      if (seen + c < wanted_) return seen += c, false;
-      at = base + (select32(mask, c - (wanted_ - seen)) >> kShift) + 1;
-      seen = wanted_;
-      return true;
-    }
-    if (hopeless(mask)) return gave_up_ = true;
-    if constexpr (kApart) return compare_backward_apart(mask, base);
-    else return compare_backward(mask, base);
-  }
-
-  KUMEL_HOT bool compare_backward(uint32_t mask, unsigned base) {
-    if (kLearns && learnt_ != 0 && whole(base)) mask = learnt_filter(mask, base);
-    while (mask != 0) {
-      const unsigned b = top_bit(mask);
-      mask &= ~(1u << b);
+      const unsigned b = next_bit<kRight>(mask);
+      mask = kRight ? mask & ~(1u << b) : mask & (mask - 1);
       const unsigned j = b >> kShift;
       const unsigned fails = differs_at(base + j);
       if (fails == nd_.m) {
@@ -920,7 +900,7 @@ template <class L, bool kOne, bool kFirst>
 KUMEL_HOT unsigned walk_of(const Needle& nd, const uint8_t* t, unsigned n, unsigned wanted, bool from_right,
                            bool count) {
 #if KUMEL_SEARCH_AVX2
-  if constexpr (L::kBlock == Avx2Lanes::kBlock) return walk_entry_avx2<kOne, kFirst>(nd, t, n, wanted, from_right, count);
+  if constexpr (std::is_same_v<L, Avx2Lanes>) return walk_entry_avx2<kOne, kFirst>(nd, t, n, wanted, from_right, count);
   else
 #endif
     return walk_entry<L, kOne, kFirst>(nd, t, n, wanted, from_right, count);
