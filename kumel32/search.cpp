@@ -71,6 +71,101 @@ unsigned MatchSet::nth_from_right(unsigned n) const {
   return 0;
 }
 
+namespace {
+
+// The shift-and below keeps a piece's state in the low 32 bits of a Mask.
+// On the host a Mask is 64 bits and every entry of the table has its high 32
+// bits set, so each step's match bit (bit 31) moves on up with the steps that
+// follow: after 32 steps the high half holds all of them, and no step has
+// to gather its bit apart. The 32-bit builds gather them one by one.
+#if defined(__x86_64__)
+using Mask = uint64_t;
+constexpr Mask kHistory = 0xFFFFFFFF00000000u;
+#else
+using Mask = uint32_t;
+constexpr Mask kHistory = 0;
+#endif
+using MaskTable = Mask[256];
+
+// One piece of len characters, its masks set, over the text p: the starts
+// where it does not match are cleared in out (start t's piece ends at
+// p[t + len - 1]). Gives the starts left, or 0 when none is.
+uint32_t piece_in_one_chain(const MaskTable& mask, unsigned len, const uint8_t* p, unsigned starts, MatchSet& out) {
+  const uint32_t low = 1u << (32 - len);
+  uint32_t state = 0;
+  for (unsigned q = 0; q + 1 < len; ++q) state = ((state << 1) | low) & static_cast<uint32_t>(mask[p[q]]);
+  p += len - 1;
+  uint32_t alive = 0;
+  for (unsigned t0 = 0; t0 < starts; t0 += 32) {
+    const unsigned count = starts - t0 < 32 ? starts - t0 : 32;
+    const uint8_t* q = p + t0;
+    uint32_t piece = 0;
+    for (unsigned k = 0; k < count; ++k) {
+      state = ((state << 1) | low) & static_cast<uint32_t>(mask[q[k]]);
+      piece = (piece >> 1) | (state & 0x80000000u);
+    }
+    piece >>= 32 - count;
+    alive |= (out.word[t0 >> 5] &= piece);
+  }
+  return alive;
+}
+
+#if defined(__x86_64__)
+uint32_t reversed_bits(uint32_t x) {
+  x = __builtin_bswap32(x);
+  x = ((x >> 4) & 0x0F0F0F0Fu) | ((x & 0x0F0F0F0Fu) << 4);
+  x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+  return ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+}
+
+// The same for 32 starts or more on the host, in kChains chains that step
+// together: the steps of one chain depend on each other, those of different
+// chains do not. Each chain takes `words` words of 32 starts from its own
+// first start, the last chains ending at the last start (so overlapping the
+// ones before; a start cleared twice is cleared alike).
+template <unsigned kChains>
+uint32_t piece_in_chains(const MaskTable& mask, unsigned len, const uint8_t* p, unsigned starts, MatchSet& out) {
+  const Mask low = Mask(1) << (32 - len);
+  const unsigned words = (starts + 32 * kChains - 1) / (32 * kChains);
+  const uint8_t* q[kChains];
+  unsigned first[kChains];
+  for (unsigned c = 0; c < kChains; ++c) {
+    const unsigned at = c * words * 32;
+    first[c] = at + words * 32 <= starts ? at : starts - words * 32;
+    q[c] = p + first[c];
+  }
+  Mask st[kChains] = {};
+  for (unsigned k = 0; k + 1 < len; ++k)
+#pragma GCC unroll 8
+    for (unsigned c = 0; c < kChains; ++c) st[c] = ((st[c] << 1) | low) & mask[q[c][k]];
+  for (unsigned c = 0; c < kChains; ++c) q[c] += len - 1;
+  for (unsigned w = 0; w < words; ++w) {
+    for (unsigned k = 0; k < 32; ++k)
+#pragma GCC unroll 8
+      for (unsigned c = 0; c < kChains; ++c) st[c] = ((st[c] << 1) | low) & mask[q[c][k]];
+#pragma GCC unroll 8
+    for (unsigned c = 0; c < kChains; ++c) {
+      q[c] += 32;
+      // Bits 31 to 62 hold the word's matches, its first start's at the top.
+      const uint32_t piece = reversed_bits(static_cast<uint32_t>(st[c] >> 31));
+      // The 32 starts from first[c] + 32w, which may straddle two words.
+      const unsigned t = first[c] + w * 32, i = t >> 5, sh = t & 31;
+      if (sh == 0) {
+        out.word[i] &= piece;
+      } else {
+        out.word[i] &= (piece << sh) | ((1u << sh) - 1);
+        out.word[i + 1] &= (piece >> (32 - sh)) | ~((1u << sh) - 1);
+      }
+    }
+  }
+  uint32_t alive = 0;
+  for (uint32_t w : out.word) alive |= w;
+  return alive;
+}
+#endif
+
+}  // namespace
+
 void find_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
                       MatchSet& out) {
   for (uint32_t& w : out.word) w = 0;
@@ -83,50 +178,44 @@ void find_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, u
 
   // Shift-and over the pattern in pieces of 32 characters (all of it when
   // shorter), the last piece ending at the pattern's end and so overlapping
-  // the one before. A piece of len characters sits in the top len bits of a
-  // word: mask[c] has bit low << k set when character c may stand at place k
-  // of the piece, and the state's bit low << k says that the piece's first
-  // k + 1 characters end at the current text character, so bit 31 is a
-  // match of the whole piece. A start survives when every piece matches at
-  // its offset from it.
+  // the one before. A piece of len characters sits in the top len bits of
+  // the low 32 bits of a Mask: mask[c] has bit low << k set when character c
+  // may stand at place k of the piece, and the state's bit low << k says
+  // that the piece's first k + 1 characters end at the current text
+  // character, so bit 31 is a match of the whole piece. A start survives
+  // when every piece matches at its offset from it.
   const unsigned len = m < 32 ? m : 32;
   const uint32_t low = 1u << (32 - len);
-  uint32_t mask[256];
-  bool mask_zero = false;  // every entry 0 (the entries a piece set are reset after it)
+  MaskTable mask;
+  bool mask_clear = false;  // every entry kHistory (the entries a piece set are reset after it)
   for (unsigned base = 0;; base += 32) {
     if (base + len > m) base = m - len;
     uint32_t any_char = 0;
     if (wildcard)
       for (unsigned k = 0; k < len; ++k)
         if (pattern[base + k] == '?') any_char |= low << k;
-    if (any_char != 0)
-      for (uint32_t& w : mask) w = any_char;
-    else if (!mask_zero)
+    if (any_char != 0 || (kHistory != 0 && !mask_clear))
+      for (Mask& w : mask) w = kHistory | any_char;
+    else if (!mask_clear)
       __builtin_memset(mask, 0, sizeof mask);  // a string instruction on DOS
     for (unsigned k = 0; k < len; ++k) mask[pattern[base + k]] |= low << k;
     // The piece of a start t begins at base + t and ends at base + t + len
     // - 1; only those t < starts count. Their matches are gathered 32 starts
-    // to a word, each shifted in at the top.
+    // to a word.
     const uint8_t* p = text + base;
-    uint32_t state = 0;
-    for (unsigned q = 0; q + 1 < len; ++q) state = ((state << 1) | low) & mask[p[q]];
-    p += len - 1;
-    uint32_t alive = 0;
-    for (unsigned t0 = 0; t0 < starts; t0 += 32) {
-      const unsigned count = starts - t0 < 32 ? starts - t0 : 32;
-      const uint8_t* q = p + t0;
-      uint32_t piece = 0;
-      for (unsigned k = 0; k < count; ++k) {
-        state = ((state << 1) | low) & mask[q[k]];
-        piece = (piece >> 1) | (state & 0x80000000u);
-      }
-      piece >>= 32 - count;
-      alive |= (out.word[t0 >> 5] &= piece);
-    }
+#if defined(__x86_64__)
+    // Two chains up to 64 starts (more would only repeat their work), four
+    // beyond.
+    const uint32_t alive = starts > 64   ? piece_in_chains<4>(mask, len, p, starts, out)
+                           : starts >= 32 ? piece_in_chains<2>(mask, len, p, starts, out)
+                                          : piece_in_one_chain(mask, len, p, starts, out);
+#else
+    const uint32_t alive = piece_in_one_chain(mask, len, p, starts, out);
+#endif
     if (alive == 0 || base + len == m) return;
-    mask_zero = any_char == 0;
-    if (mask_zero)
-      for (unsigned k = 0; k < len; ++k) mask[pattern[base + k]] = 0;
+    mask_clear = any_char == 0;
+    if (mask_clear)
+      for (unsigned k = 0; k < len; ++k) mask[pattern[base + k]] = kHistory;
   }
 }
 
@@ -424,15 +513,23 @@ template <bool kWhere = true>
 KUMEL_HOT unsigned words_differ(const uint8_t* a, const uint8_t* b, unsigned m, int& words) {
   using Word = uintptr_t;
   constexpr unsigned kW = sizeof(Word);
-  for (unsigned k = 0;; k += kW) {
-    if (k > m - kW) k = m - kW;
-    Word x, y;
-    __builtin_memcpy(&x, a + k, kW);
-    __builtin_memcpy(&y, b + k, kW);
-    --words;
-    if (x != y) return kWhere ? k + lowest_set_byte(x ^ y) : 0;
-    if (k == m - kW) return m;
-  }
+  // One pointer and the distance to the other, so that the loop needs few
+  // registers (the 32-bit builds have seven).
+  const uint8_t* const last = a + (m - kW);
+  const intptr_t to_b = b - a;
+  auto word = [](const uint8_t* p) {
+    Word w;
+    __builtin_memcpy(&w, p, kW);
+    return w;
+  };
+  const uint8_t* q = a;
+  while (q < last && word(q) == word(q + to_b)) q += kW;
+  if (q > last) q = last;
+  const Word x = word(q), y = word(q + to_b);
+  const unsigned k = static_cast<unsigned>(q - a);
+  words -= static_cast<int>(k / kW + 1);
+  if (x == y) return m;
+  return kWhere ? k + lowest_set_byte(x ^ y) : 0;
 }
 
 // The same with the lanes' widest chunks where the pattern holds one (the
@@ -485,8 +582,9 @@ KUMEL_HOT unsigned jokers_differ(const uint8_t* a, const uint8_t* b, unsigned m)
 }
 
 // The walk over the starts with lanes L; with one place (kOne) the filter
-// tests one byte a start, else two; kFirst: only the first start is wanted.
-template <class L, bool kOne, bool kFirst>
+// tests one byte a start, else two; kFirst: only the first start is wanted;
+// kLearns: it learns where comparisons fail (see learn below).
+template <class L, bool kOne, bool kFirst, bool kLearns>
 class Walk {
  public:
   static constexpr unsigned kBlock = L::kBlock, kShift = L::kShift;
@@ -553,6 +651,9 @@ class Walk {
 
   unsigned seen = 0;  // starts passed, the wanted-th included
   unsigned at = 0;    // the wanted-th start, from 1; 0 when there are fewer
+  // When the walk gave up, the starts it left undecided: from `left` on from
+  // the left, below it from the right. Those it decided hold `seen`.
+  unsigned left = 0;
 
  private:
   KUMEL_HOT uint32_t block(const uint8_t* s) const {
@@ -562,14 +663,22 @@ class Walk {
   KUMEL_HOT bool single(const uint8_t* s) const { return s[nd_.o1] == nd_.c1 && s[nd_.o2] == nd_.c2; }
 
   // The full comparison at start i, charged to the budget by words: a place
-  // of the pattern that fails there, m for a match.
+  // of the pattern that fails there, m for a match. With kWhere false a
+  // failure may give any other number, which costs the wider lanes less.
+  template <bool kWhere>
   KUMEL_HOT unsigned differs_at(unsigned i) {
     const uint8_t* a = nd_.p;
     const uint8_t* b = t_ + i;
     const unsigned m = nd_.m;
     if (nd_.wildcard) {
+      if (kWord) {
+        // Charged by the words compared, each as two (it tests for "?" too).
+        const unsigned fails = jokers_differ<L>(a, b, m);
+        budget_ -= 2 * static_cast<int>((fails < m ? fails : m - 1) / 4 + 1);
+        return fails;
+      }
       budget_ -= 1 + static_cast<int>(m / 8);
-      return jokers_differ<L, kLearns>(a, b, m);
+      return jokers_differ<L, kWhere>(a, b, m);
     }
     if (m < sizeof(uintptr_t)) {
       --budget_;
@@ -577,7 +686,7 @@ class Walk {
         if (a[k] != b[k]) return k;
       return m;
     }
-    return chunks_differ<L, kLearns>(a, b, m, budget_);
+    return chunks_differ<L, kWhere>(a, b, m, budget_);
   }
 
   // A whole block passing the filter of a long pattern, with more starts to
@@ -587,28 +696,54 @@ class Walk {
     return !kFirst && mask == L::kFull && nd_.m >= 8 && wanted_ - seen > kBlock && starts_ > kFew;
   }
 
+  // In a learning walk of the wider lanes, a block more than half of whose
+  // starts pass what is learnt (or are still to compare) is a text that
+  // mostly repeats the pattern: the search behind costs less than comparing
+  // them.
+  KUMEL_HOT bool crowded(uint32_t mask) const {
+    return kLearns && !kWord && starts_ > kFew && L::count(mask) > kBlock / 2;
+  }
+
+  // A pattern of more than 32 characters with so few starts that comparing
+  // them all costs less than Knuth-Morris-Pratt reading the pattern and the
+  // text, which the walk would give up to (a wildcard comparison costs twice
+  // an exact one in the word build).
+  bool few_long(unsigned n, unsigned m) const {
+    const unsigned weight = kWord && nd_.wildcard ? 2 : 1;
+    return m > 32 && (n - m + 1) * m * weight <= 8 * (m + n);
+  }
+
   // The comparisons' budget, in words: one per two text characters and 32
   // more on the host, one per eight and 8 more (and half a word per pattern
   // character) in the 32-bit word build, where a comparison costs more
-  // against the search behind it. Up to a block of starts are all compared,
-  // whatever it costs: less than the search behind would read.
+  // against the search behind it. On the host the first walk, which does
+  // not learn, has kFirstWords of it and a learning walk the rest. Up to a
+  // block of starts are all compared, whatever it costs: less than the
+  // search behind would read.
   static constexpr unsigned kFew = kBlock;
+  static constexpr bool kWord = std::is_same_v<L, WordLanes>;
+  static constexpr int kFirstWords = 16;
   int starting_budget(unsigned n, unsigned m) const {
-    if (starts_ <= kFew) return 1 << 20;
-    return static_cast<int>(std::is_same_v<L, WordLanes> ? n / 8 + 8 + m / 2 : n / 2 + 32);
+    if (starts_ <= kFew || few_long(n, m)) return 1 << 20;
+    if (kWord) return static_cast<int>(n / 8 + 8 + m / 2);
+    return kLearns ? static_cast<int>(n / 2 + 32) - kFirstWords : kFirstWords;
   }
 
-  // In the 32-bit word build the places a full comparison failed at are
-  // learnt, up to kLearnt: every
-  // later block that some start passes is tested there too, across the
-  // block, before any of its starts is compared in full. A text that passes
-  // the filter but differs from the pattern at the same place again and
-  // again (a text of period 2 with one letter of the pattern changed) then
-  // passes no more starts. Only whole blocks are tested so (the last one
-  // ends at the last start). The wider lanes compare so much at once that
-  // learning costs them more than it saves on the texts measured.
-  static constexpr bool kLearns = std::is_same_v<L, WordLanes>;
+  // In a learning walk the places a full comparison failed at are learnt,
+  // up to kLearnt: every later block that some start passes is tested there
+  // too, across the block, before any of its starts is compared in full. A
+  // text that passes the filter but differs from the pattern at the same
+  // place again and again (a text of period 2 with one letter of the pattern
+  // changed) then passes no more starts. Only whole blocks are tested so
+  // (the last one ends at the last start). The word build learns from the
+  // first failure. The wider lanes compare so much at once that learning
+  // from the first would cost them more than it saves on most texts: their
+  // learning walk takes over from a first walk that spent kFirstWords.
   static constexpr unsigned kLearnt = 4;
+  // Where a comparison failed is found by the comparison itself in the word
+  // build; the wider lanes find it apart (comparing once more), only for a
+  // place they may learn.
+  static constexpr bool kPlaceAtOnce = kWord;
   KUMEL_HOT bool whole(unsigned base) const { return base + kBlock <= starts_; }
   KUMEL_HOT uint32_t at_place(uint32_t mask, unsigned base, unsigned o) const {
     return mask & L::equal(t_ + base + o, L::splat(nd_.p[o]));
@@ -617,10 +752,11 @@ class Walk {
     for (unsigned k = 0; k < learnt_ && mask != 0; ++k) mask = at_place(mask, base, place_[k]);
     return mask;
   }
-  // A failed comparison at place o: learnt when it is new, and the block's
-  // other starts tested there at once.
+  // A failed comparison at place o, with fewer than kLearnt places learnt:
+  // learnt when it is new, and the block's other starts tested there at
+  // once.
   KUMEL_HOT uint32_t learn(uint32_t mask, unsigned base, unsigned o) {
-    if (learnt_ == kLearnt || o == nd_.o1 || o == nd_.o2) return mask;
+    if (o == nd_.o1 || o == nd_.o2) return mask;
     for (unsigned k = 0; k < learnt_; ++k)
       if (place_[k] == o) return mask;
     place_[learnt_++] = static_cast<uint8_t>(o);
@@ -647,7 +783,7 @@ class Walk {
       seen = wanted_;
       return true;
     }
-    if (hopeless(mask)) return gave_up_ = true;
+    if (hopeless(mask)) return give_up_at_block<kRight>(mask, base);
     if constexpr (kApart) return compare_apart<kRight>(mask, base);
     else return compare<kRight>(mask, base);
   }
@@ -663,19 +799,38 @@ class Walk {
   template <bool kRight>
   KUMEL_HOT bool compare(uint32_t mask, unsigned base) {
     if (kLearns && learnt_ != 0 && whole(base)) mask = learnt_filter(mask, base);
+    if (crowded(mask)) return give_up_at_block<kRight>(mask, base);
     while (mask != 0) {
       const unsigned b = next_bit<kRight>(mask);
       mask = kRight ? mask & ~(1u << b) : mask & (mask - 1);
       const unsigned j = b >> kShift;
-      const unsigned fails = differs_at(base + j);
+      const unsigned fails = differs_at<kPlaceAtOnce>(base + j);
       if (fails == nd_.m) {
         if (kFirst || ++seen == wanted_) return at = base + j + 1, seen = wanted_, true;
       } else if (kLearns) {
-        mask = learn(mask, base, fails);
+        if (learnt_ < kLearnt) mask = learn(mask, base, kPlaceAtOnce ? fails : differs_at<true>(base + j));
+        if (crowded(mask)) return give_up_after<kRight>(base + j);
       }
-      if (budget_ < 0) return gave_up_ = true;
+      if (budget_ < 0) return give_up_after<kRight>(base + j);
     }
     return false;
+  }
+
+  // Giving up: with every start of a block that passed the filter still to
+  // compare (those before the first in the walk's direction did not pass),
+  // or after comparing start i.
+  template <bool kRight>
+  KUMEL_HOT bool give_up_at_block(uint32_t mask, unsigned base) {
+    const unsigned first = base + (next_bit<kRight>(mask) >> kShift);
+    return give_up(kRight ? first + 1 : first);
+  }
+  template <bool kRight>
+  KUMEL_HOT bool give_up_after(unsigned i) {
+    return give_up(kRight ? i : i + 1);
+  }
+  KUMEL_HOT bool give_up(unsigned undecided) {
+    left = undecided;
+    return gave_up_ = true;
   }
 
   const Needle& nd_;
@@ -699,18 +854,36 @@ __attribute__((noinline)) void exact_occurrences(const uint8_t* p, unsigned m, c
   if (m == 0 || m > n) return;
   uint8_t border[255];  // border[k]: length of the longest proper border of p[0..k]
   border[0] = 0;
+  // Each character tested once against p[b] (or p[j]) on its way: the loops
+  // below fall back only on a mismatch.
   for (unsigned k = 1, b = 0; k < m; ++k) {
-    while (b > 0 && p[k] != p[b]) b = border[b - 1];
-    if (p[k] == p[b]) ++b;
+    const uint8_t c = p[k];
+    for (;;) {
+      if (c == p[b]) {
+        ++b;
+        break;
+      }
+      if (b == 0) break;
+      b = border[b - 1];
+    }
     border[k] = static_cast<uint8_t>(b);
   }
-  for (unsigned i = 0, j = 0; i < n; ++i) {
-    while (j > 0 && t[i] != p[j]) j = border[j - 1];
-    if (t[i] != p[j]) continue;
-    if (++j < m) continue;
-    const unsigned start = i + 1 - m;
-    out.word[start >> 5] |= 1u << (start & 31);
-    j = border[m - 1];
+  unsigned j = 0;
+  const uint8_t* const end = t + n;
+  for (const uint8_t* q = t; q != end; ++q) {  // j: the places matched before *q
+    const uint8_t c = *q;
+    for (;;) {
+      if (c == p[j]) {
+        if (++j == m) {
+          const unsigned start = static_cast<unsigned>(q - t) + 1 - m;
+          out.word[start >> 5] |= 1u << (start & 31);
+          j = border[m - 1];
+        }
+        break;
+      }
+      if (j == 0) break;
+      j = border[j - 1];
+    }
   }
 }
 
@@ -829,19 +1002,51 @@ KUMEL_HOT bool matches_at(const uint8_t* p, unsigned m, const uint8_t* t, bool w
   return wildcard ? joker_at(p, m, t) : exact_at(p, m, t);
 }
 
-// What a walk gives when its comparisons ran over their budget.
-constexpr unsigned kGaveUp = ~0u;
+// What a walk gives when its comparisons ran over their budget: kGaveUp,
+// with the starts it decided and how many of them passed (Walk::left and
+// Walk::seen) in the low bits.
+constexpr unsigned kGaveUp = 0x80000000u;
+KUMEL_HOT unsigned gave_up(unsigned left, unsigned seen) { return kGaveUp | seen << 9 | left; }
 
 // One walk to its end: the wanted-th start from 1 (0 when there are fewer),
-// with `count` the number of starts up to the wanted-th; kGaveUp when it gave
-// up. Each lane width and kind of walk is a function of its own, small enough
-// to keep its state in registers.
+// with `count` the number of starts up to the wanted-th; or what gave_up
+// gives.
+template <class L, bool kOne, bool kFirst, bool kLearns>
+KUMEL_HOT unsigned walk_once(const Needle& nd, const uint8_t* t, unsigned n, unsigned wanted, bool from_right,
+                             bool count) {
+  Walk<L, kOne, kFirst, kLearns> walk(nd, t, n, wanted);
+  if (!(from_right ? walk.backward() : walk.forward())) return gave_up(walk.left, walk.seen);
+  return count ? walk.seen : walk.at;
+}
+
+// The same, from a walk that gave up (`walked`): the learning walk over the
+// starts it left, its answer in the whole text's terms.
+template <class L, bool kOne, bool kFirst>
+KUMEL_HOT unsigned learning_walk(const Needle& nd, const uint8_t* t, unsigned n, unsigned wanted, bool from_right,
+                                 bool count, unsigned walked) {
+  const unsigned left = walked & 0x1FF, seen = (walked >> 9) & 0x1FF, starts = n - nd.m + 1;
+  const unsigned rest = from_right ? left : starts - left;  // the starts left
+  if (rest == 0) return count ? seen : 0;
+  const unsigned r = walk_once<L, kOne, kFirst, true>(nd, from_right ? t : t + left, rest + nd.m - 1,
+                                                      wanted - seen, from_right, count);
+  if (!(r & kGaveUp)) return count ? seen + r : r == 0 || from_right ? r : r + left;
+  const unsigned left2 = r & 0x1FF, seen2 = (r >> 9) & 0x1FF;
+  return gave_up(from_right ? left2 : left + left2, seen + seen2);
+}
+
+// A walk of each kind to its end: in the word build the one learning walk;
+// in the wider lanes a walk that does not learn, then where it gives up a
+// learning walk. Each lane width and kind of walk is a function of its own,
+// small enough to keep its state in registers.
 template <class L, bool kOne, bool kFirst>
 KUMEL_HOT unsigned walk_body(const Needle& nd, const uint8_t* t, unsigned n, unsigned wanted, bool from_right,
                              bool count) {
-  Walk<L, kOne, kFirst> walk(nd, t, n, wanted);
-  if (!(from_right ? walk.backward() : walk.forward())) return kGaveUp;
-  return count ? walk.seen : walk.at;
+  if constexpr (std::is_same_v<L, WordLanes>) {
+    return walk_once<L, kOne, kFirst, true>(nd, t, n, wanted, from_right, count);
+  } else {
+    const unsigned r = walk_once<L, kOne, kFirst, false>(nd, t, n, wanted, from_right, count);
+    return r & kGaveUp ? learning_walk<L, kOne, kFirst>(nd, t, n, wanted, from_right, count, r) : r;
+  }
 }
 
 #if KUMEL_SEARCH_AVX2
@@ -922,13 +1127,20 @@ KUMEL_HOT unsigned walk_with(const Needle& nd, const uint8_t* t, unsigned n, uns
 // occurrences are counted from the right, all of them are counted.
 constexpr unsigned kWildcard = 1, kFromRight = 2, kCount = 4;
 
-// The starts when the walk gave up, by all_starts: the nth, or how many.
+// The answer when the walk gave up (`walked`, as gave_up gives it): the
+// starts it left undecided by all_starts, the nth of all, or how many.
 __attribute__((noinline)) unsigned answer_from_all_starts(const uint8_t* pattern, unsigned m, const uint8_t* text,
-                                                          unsigned n, unsigned nth, unsigned how) {
+                                                          unsigned n, unsigned nth, unsigned how, unsigned walked) {
+  const unsigned left = walked & 0x1FF, seen = (walked >> 9) & 0x1FF;
+  const bool from_right = how & kFromRight;
   MatchSet all;
-  all_starts(pattern, m, text, n, how & kWildcard, all);
-  if (how & kCount) return all.count();
-  return how & kFromRight ? all.nth_from_right(nth) : all.nth_from_left(nth);
+  if (from_right)
+    all_starts(pattern, m, text, left + m - 1, how & kWildcard, all);
+  else
+    all_starts(pattern, m, text + left, n - left, how & kWildcard, all);
+  if (how & kCount) return seen + all.count();
+  const unsigned at = from_right ? all.nth_from_right(nth - seen) : all.nth_from_left(nth - seen);
+  return at == 0 || from_right ? at : at + left;
 }
 
 // The walk of nth_occurrence (or with kCount, of count_occurrences) with
@@ -950,8 +1162,8 @@ KUMEL_HOT unsigned search_with(const uint8_t* pattern, unsigned m, const uint8_t
     return nth > starts ? 0 : from_right ? starts - nth + 1 : nth;
   }
   const unsigned found = walk_with<L>(needle, text, n, nth, from_right, count);
-  if (found != kGaveUp) return found;
-  return answer_from_all_starts(pattern, m, text, n, nth, how);
+  if (!(found & kGaveUp)) return found;
+  return answer_from_all_starts(pattern, m, text, n, nth, how, found);
 }
 
 // The entry points' lanes: AVX2 where the processor has it. One copy for all
@@ -987,7 +1199,7 @@ KUMEL_HOT unsigned occurrence(const uint8_t* pattern, unsigned m, const uint8_t*
     // The most common search of all, straight to its walk.
     if (use_avx2 && !wildcard) {
       const unsigned at = first_exact_avx2(pattern, m, text, n, from_right);
-      return at != kGaveUp ? at : answer_from_all_starts(pattern, m, text, n, 1, how);
+      return !(at & kGaveUp) ? at : answer_from_all_starts(pattern, m, text, n, 1, how, at);
     }
 #endif
   }
@@ -1023,7 +1235,7 @@ unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* te
 #if KUMEL_SEARCH_AVX2
   if (use_avx2 && !wildcard && m < n) {
     const unsigned c = count_exact_avx2(pattern, m, text, n);
-    return c != kGaveUp ? c : answer_from_all_starts(pattern, m, text, n, 256, how);
+    return !(c & kGaveUp) ? c : answer_from_all_starts(pattern, m, text, n, 256, how, c);
   }
 #endif
   return search(pattern, m, text, n, 256, how);  // 256: more than any text has

@@ -169,10 +169,19 @@ void agrees_with_the_set_of_starts() {
   // along borders that long exact patterns take.
   std::string fib = "a", fib_next = "ab";
   while (fib_next.size() < 255) fib = fib_next + fib, std::swap(fib, fib_next);
+  // One b every k + 1 characters: a pattern of a's passes the filter at
+  // most starts and fails at another place each time, so the walk gives up
+  // part way and the fallback answers for the starts left.
+  auto runs = [](unsigned k) {
+    std::string s;
+    while (s.size() < 255) s += std::string(k, 'a') + "b";
+    return s.substr(0, 255);
+  };
   const Kind kinds[] = {
       {"a..a", std::string(255, 'a')},     {"abab..", abab.substr(0, 255)},
       {"over aab", random_over("aab", 255)}, {"over a-z", random_over("abcdefghijklmnopqrstuvwxyz", 250)},
       {"over a?", random_over("aaa?", 255)}, {"fibonacci", fib_next.substr(0, 255)},
+      {"a^16 b a^16 b..", runs(16)},         {"a^40 b a^40 b..", runs(40)},
   };
   for (const Kind& kind : kinds) {
     const std::string& text = kind.text;
