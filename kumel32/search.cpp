@@ -602,6 +602,7 @@ class Walk {
   // false when the full comparisons ran over their budget (the caller then
   // answers another way, so no input costs more than a bounded amount).
   KUMEL_HOT bool forward() {
+    dead_ = 0;
     unsigned i = 0;
     // Two blocks a step while no start passes: the common case is one test.
     for (; i + 2 * kBlock <= starts_; i += 2 * kBlock) {
@@ -609,12 +610,14 @@ class Walk {
       if ((lo | hi) == 0) continue;
       if (lo != 0 && take<false>(lo, i)) return !gave_up_;
       if (hi != 0 && take<false>(hi, i + kBlock)) return !gave_up_;
+      if (kLearns && dead_ > i + 2 * kBlock) i = dead_ - 2 * kBlock;  // on from the starts passed over
     }
     for (; i + kBlock <= starts_; i += kBlock) {
       const uint32_t mask = block(t_ + i);
       if (mask != 0 && take<false>(mask, i)) return !gave_up_;
+      if (kLearns && dead_ > i + kBlock) i = dead_ - kBlock;
     }
-    if (i == starts_) return true;
+    if (i >= starts_) return true;
     if (starts_ >= kBlock) {
       const unsigned base = starts_ - kBlock;  // overlaps starts already seen
       const uint32_t mask = block(t_ + base) & ~low_bits((i - base) << kShift);
@@ -627,16 +630,19 @@ class Walk {
   }
 
   KUMEL_HOT bool backward() {
+    dead_ = starts_;
     unsigned end = starts_;
     for (; end >= 2 * kBlock; end -= 2 * kBlock) {
       const uint32_t hi = block(t_ + end - kBlock), lo = block(t_ + end - 2 * kBlock);
       if ((lo | hi) == 0) continue;
       if (hi != 0 && take<true>(hi, end - kBlock)) return !gave_up_;
       if (lo != 0 && take<true>(lo, end - 2 * kBlock)) return !gave_up_;
+      if (kLearns && dead_ + 2 * kBlock < end) end = dead_ + 2 * kBlock;  // on below the starts passed over
     }
     for (; end >= kBlock; end -= kBlock) {
       const uint32_t mask = block(t_ + end - kBlock);
       if (mask != 0 && take<true>(mask, end - kBlock)) return !gave_up_;
+      if (kLearns && dead_ + kBlock < end) end = dead_ + kBlock;
     }
     if (end == 0) return true;
     if (starts_ >= kBlock) {
@@ -670,7 +676,9 @@ class Walk {
     const uint8_t* a = nd_.p;
     const uint8_t* b = t_ + i;
     const unsigned m = nd_.m;
-    if (nd_.wildcard) {
+    // A wildcard pattern found to hold no "?" (see pass_over) is compared as
+    // an exact one in the word build, where that costs half.
+    if (nd_.wildcard && !(kWord && jokers_ == 0)) {
       if (kWord) {
         // Charged by the words compared, each as two (it tests for "?" too).
         const unsigned fails = jokers_differ<L>(a, b, m);
@@ -690,27 +698,29 @@ class Walk {
   }
 
   // A whole block passing the filter of a long pattern, with more starts to
-  // come than it holds, is a text that repeats the pattern (a..a in a..a):
-  // comparing would spend the budget on the way to the shift-and anyway.
-  bool hopeless(uint32_t mask) const {
-    return !kFirst && mask == L::kFull && nd_.m >= 8 && wanted_ - seen > kBlock && starts_ > kFew;
+  // come than it holds, whose first start compared matches, is a text that
+  // repeats the pattern (a..a in a..a): comparing would spend the budget on
+  // the way to the search behind anyway. (When that start fails instead,
+  // what the failure teaches may pass over the others.)
+  bool repeating(uint32_t mask) const {
+    return !kFirst && mask == L::kFull && nd_.m >= 8 && wanted_ - seen > kBlock && starts_ > kFew && !few_long();
   }
 
-  // In a learning walk of the wider lanes, a block more than half of whose
-  // starts pass what is learnt (or are still to compare) is a text that
-  // mostly repeats the pattern: the search behind costs less than comparing
-  // them.
+  // In a learning walk of the wider lanes that can learn no more, a block
+  // more than half of whose starts pass what is learnt (or are still to
+  // compare) is a text that mostly repeats the pattern: the search behind
+  // costs less than comparing them.
   KUMEL_HOT bool crowded(uint32_t mask) const {
-    return kLearns && !kWord && starts_ > kFew && L::count(mask) > kBlock / 2;
+    return kLearns && !kWord && learnt_ == kLearnt && starts_ > kFew && L::count(mask) > kBlock / 2;
   }
 
   // A pattern of more than 32 characters with so few starts that comparing
   // them all costs less than Knuth-Morris-Pratt reading the pattern and the
   // text, which the walk would give up to (a wildcard comparison costs twice
   // an exact one in the word build).
-  bool few_long(unsigned n, unsigned m) const {
-    const unsigned weight = kWord && nd_.wildcard ? 2 : 1;
-    return m > 32 && (n - m + 1) * m * weight <= 8 * (m + n);
+  bool few_long() const {
+    const unsigned m = nd_.m, n = starts_ + m - 1, weight = kWord && nd_.wildcard ? 2 : 1;
+    return m > 32 && starts_ * m * weight <= 8 * (m + n);
   }
 
   // The comparisons' budget, in words: one per two text characters and 32
@@ -724,7 +734,7 @@ class Walk {
   static constexpr bool kWord = std::is_same_v<L, WordLanes>;
   static constexpr int kFirstWords = 16;
   int starting_budget(unsigned n, unsigned m) const {
-    if (starts_ <= kFew || few_long(n, m)) return 1 << 20;
+    if (starts_ <= kFew || few_long()) return 1 << 20;
     if (kWord) return static_cast<int>(n / 8 + 8 + m / 2);
     return kLearns ? static_cast<int>(n / 2 + 32) - kFirstWords : kFirstWords;
   }
@@ -740,10 +750,6 @@ class Walk {
   // from the first would cost them more than it saves on most texts: their
   // learning walk takes over from a first walk that spent kFirstWords.
   static constexpr unsigned kLearnt = 4;
-  // Where a comparison failed is found by the comparison itself in the word
-  // build; the wider lanes find it apart (comparing once more), only for a
-  // place they may learn.
-  static constexpr bool kPlaceAtOnce = kWord;
   KUMEL_HOT bool whole(unsigned base) const { return base + kBlock <= starts_; }
   KUMEL_HOT uint32_t at_place(uint32_t mask, unsigned base, unsigned o) const {
     return mask & L::equal(t_ + base + o, L::splat(nd_.p[o]));
@@ -752,6 +758,36 @@ class Walk {
     for (unsigned k = 0; k < learnt_ && mask != 0; ++k) mask = at_place(mask, base, place_[k]);
     return mask;
   }
+  // A failed comparison at the text's character x that the pattern does not
+  // hold (a wildcard pattern with "?" holds them all): no start whose piece
+  // covers x can match, those from x - m + 1 to x. The walk has decided
+  // those on its one side; the others are passed over, in this block and the
+  // ones after. The last byte found missing is kept (a text that defeats
+  // the filter mostly fails on one byte).
+  template <bool kRight>
+  uint32_t pass_over(uint32_t mask, unsigned base, unsigned x) {
+    const uint8_t c = t_[x];
+    if (!(missing_ == c && missing_known_)) {
+      if (nd_.wildcard && jokers_ < 0) jokers_ = holds(nd_.p, nd_.m, '?');
+      if (jokers_ > 0 || holds(nd_.p, nd_.m, c)) return mask;
+      missing_ = c, missing_known_ = true;
+    }
+    if (kRight) {
+      const unsigned from = x + 1 >= nd_.m ? x + 1 - nd_.m : 0;
+      if (from < dead_) dead_ = from;
+    } else if (x + 1 > dead_) {
+      dead_ = x + 1;
+    }
+    return mask & live<kRight>(base);
+  }
+  // The starts of a block not passed over: from the left those from dead_
+  // on, from the right those below it.
+  template <bool kRight>
+  KUMEL_HOT uint32_t live(unsigned base) const {
+    if (kRight) return dead_ >= base + kBlock ? ~0u : low_bits((dead_ > base ? dead_ - base : 0) << kShift);
+    return dead_ <= base ? ~0u : ~low_bits((dead_ - base) << kShift);
+  }
+
   // A failed comparison at place o, with fewer than kLearnt places learnt:
   // learnt when it is new, and the block's other starts tested there at
   // once.
@@ -783,7 +819,6 @@ class Walk {
       seen = wanted_;
       return true;
     }
-    if (hopeless(mask)) return give_up_at_block<kRight>(mask, base);
     if constexpr (kApart) return compare_apart<kRight>(mask, base);
     else return compare<kRight>(mask, base);
   }
@@ -799,17 +834,24 @@ class Walk {
   template <bool kRight>
   KUMEL_HOT bool compare(uint32_t mask, unsigned base) {
     if (kLearns && learnt_ != 0 && whole(base)) mask = learnt_filter(mask, base);
+    if (kLearns) mask &= live<kRight>(base);
     if (crowded(mask)) return give_up_at_block<kRight>(mask, base);
+    bool repeats = repeating(mask);
     while (mask != 0) {
       const unsigned b = next_bit<kRight>(mask);
       mask = kRight ? mask & ~(1u << b) : mask & (mask - 1);
       const unsigned j = b >> kShift;
-      const unsigned fails = differs_at<kPlaceAtOnce>(base + j);
+      const unsigned fails = differs_at<kLearns>(base + j);
       if (fails == nd_.m) {
         if (kFirst || ++seen == wanted_) return at = base + j + 1, seen = wanted_, true;
-      } else if (kLearns) {
-        if (learnt_ < kLearnt) mask = learn(mask, base, kPlaceAtOnce ? fails : differs_at<true>(base + j));
-        if (crowded(mask)) return give_up_after<kRight>(base + j);
+        if (repeats) return give_up_after<kRight>(base + j);
+      } else {
+        repeats = false;
+        if (kLearns) {
+          mask = pass_over<kRight>(mask, base, base + j + fails);
+          if (learnt_ < kLearnt) mask = learn(mask, base, fails);
+          if (crowded(mask)) return give_up_after<kRight>(base + j);
+        }
       }
       if (budget_ < 0) return give_up_after<kRight>(base + j);
     }
@@ -840,6 +882,10 @@ class Walk {
   bool gave_up_ = false;
   unsigned learnt_ = 0;
   uint8_t place_[kLearnt];
+  unsigned dead_;             // see live
+  int jokers_ = -1;             // whether the pattern holds "?", when asked (see pass_over)
+  bool missing_known_ = false;  // missing_ is a byte the pattern does not hold
+  uint8_t missing_ = 0;
   const typename L::Vec v1_, v2_;
 };
 
@@ -868,21 +914,24 @@ __attribute__((noinline)) void exact_occurrences(const uint8_t* p, unsigned m, c
     }
     border[k] = static_cast<uint8_t>(b);
   }
-  unsigned j = 0;
+  // Pointers, not indices, so that the loop keeps its few values in the
+  // registers of the 32-bit builds.
+  const uint8_t* next = p;  // the pattern's place that *q is tested against
+  const uint8_t* const p_end = p + m;
   const uint8_t* const end = t + n;
-  for (const uint8_t* q = t; q != end; ++q) {  // j: the places matched before *q
+  for (const uint8_t* q = t; q != end; ++q) {
     const uint8_t c = *q;
     for (;;) {
-      if (c == p[j]) {
-        if (++j == m) {
+      if (c == *next) {
+        if (++next == p_end) {
           const unsigned start = static_cast<unsigned>(q - t) + 1 - m;
           out.word[start >> 5] |= 1u << (start & 31);
-          j = border[m - 1];
+          next = p + border[m - 1];
         }
         break;
       }
-      if (j == 0) break;
-      j = border[j - 1];
+      if (next == p) break;
+      next = p + border[next - p - 1];
     }
   }
 }
