@@ -513,23 +513,35 @@ template <bool kWhere = true>
 KUMEL_HOT unsigned words_differ(const uint8_t* a, const uint8_t* b, unsigned m, int& words) {
   using Word = uintptr_t;
   constexpr unsigned kW = sizeof(Word);
-  // One pointer and the distance to the other, so that the loop needs few
-  // registers (the 32-bit builds have seven).
-  const uint8_t* const last = a + (m - kW);
-  const intptr_t to_b = b - a;
   auto word = [](const uint8_t* p) {
     Word w;
     __builtin_memcpy(&w, p, kW);
     return w;
   };
-  const uint8_t* q = a;
-  while (q < last && word(q) == word(q + to_b)) q += kW;
-  if (q > last) q = last;
-  const Word x = word(q), y = word(q + to_b);
-  const unsigned k = static_cast<unsigned>(q - a);
-  words -= static_cast<int>(k / kW + 1);
-  if (x == y) return m;
-  return kWhere ? k + lowest_set_byte(x ^ y) : 0;
+  if constexpr (kW == 8) {
+    // The host: mostly one or two words, each charged as it goes.
+    for (unsigned k = 0;; k += kW) {
+      if (k > m - kW) k = m - kW;
+      const Word x = word(a + k), y = word(b + k);
+      --words;
+      if (x != y) return kWhere ? k + lowest_set_byte(x ^ y) : 0;
+      if (k == m - kW) return m;
+    }
+  } else {
+    // The 32-bit builds: one pointer and the distance to the other, so that
+    // the loop keeps its values in their seven registers, and the words
+    // charged at the end.
+    const uint8_t* const last = a + (m - kW);
+    const intptr_t to_b = b - a;
+    const uint8_t* q = a;
+    while (q < last && word(q) == word(q + to_b)) q += kW;
+    if (q > last) q = last;
+    const Word x = word(q), y = word(q + to_b);
+    const unsigned k = static_cast<unsigned>(q - a);
+    words -= static_cast<int>(k / kW + 1);
+    if (x == y) return m;
+    return kWhere ? k + lowest_set_byte(x ^ y) : 0;
+  }
 }
 
 // The same with the lanes' widest chunks where the pattern holds one (the
@@ -732,7 +744,7 @@ class Walk {
   // search behind would read.
   static constexpr unsigned kFew = kBlock;
   static constexpr bool kWord = std::is_same_v<L, WordLanes>;
-  static constexpr int kFirstWords = 16;
+  static constexpr int kFirstWords = 40;
   int starting_budget(unsigned n, unsigned m) const {
     if (starts_ <= kFew || few_long()) return 1 << 20;
     if (kWord) return static_cast<int>(n / 8 + 8 + m / 2);
