@@ -9,11 +9,13 @@
 # Then the table of peers (bench/peers.cpp): each routine next to the
 # fastest glibc or libstdc++ function that gives its answer, on the same
 # inputs, interleaved in one process, with the ratio peer / library and its
-# goal (0.95 for the searches, 0.67 for the short routines).
+# goal (0.95 for the searches, 0.67 for the short routines). Last the
+# heaviest input found for each search with the DOS image's flags
+# (bench/heaviest.sh).
 # Checks the budgets: no routine above 100,000 instructions per call,
 # POSJOLLY and POSJOLLYRL at least 20 times faster than their transcription,
 # every peer ratio at or above its goal. Exit code 1 when one is missed
-# (both tables are printed whatever happens).
+# (every table is printed whatever happens).
 #   bench/measure.sh [--quick]     (--quick: shorter benchmark runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +25,8 @@ min_time=0.2
 
 build=build/x64
 [[ -f "$build/CMakeCache.txt" ]] || scripts/bootstrap.sh x64
-cmake --build "$build" -j4 --target kumel32_bench kumel32_peers kumel32_icount_i386 kumel32_icount_dos >&2
+cmake --build "$build" -j4 --target kumel32_bench kumel32_peers kumel32_icount_i386 kumel32_icount_dos \
+  kumel32_heaviest_dos >&2
 command -v valgrind >/dev/null || { echo "valgrind is needed (apt-get install valgrind)" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -85,4 +88,8 @@ awk -F'\t' '
     if (mark != "") { below++; print "below its goal: " $1 " on " $2 " (" $6 " < " $7 ")" > "/dev/stderr" }
   }
   END { printf "%d of %d cases at or above their goal\n", total - below, total > "/dev/stderr"; exit below > 0 }' "$work/peers" || status=1
+
+# The heaviest inputs found for the searches, with the DOS image's flags.
+echo
+bench/heaviest.sh "$build"
 exit $status
