@@ -15,6 +15,15 @@
 #define KUMEL_SEARCH_AVX2 0
 #endif
 
+// On a host with the GNU C library, a scan for one byte is its memchr or
+// memrchr.
+#if defined(__x86_64__) && defined(__GLIBC__)
+#define KUMEL_SEARCH_LIBC 1
+#include <string.h>
+#else
+#define KUMEL_SEARCH_LIBC 0
+#endif
+
 namespace kumel32 {
 
 namespace {
@@ -1132,10 +1141,6 @@ KUMEL_AVX2_WHOLE unsigned walk_entry_avx2(const Needle& nd, const uint8_t* t, un
   return walk_body<Avx2Lanes, kOne, kFirst>(nd, t, n, wanted, from_right, count);
 }
 
-KUMEL_AVX2_WHOLE unsigned byte_first_avx2(uint8_t c, const uint8_t* t, unsigned n, bool from_right) {
-  return byte_first<Avx2Lanes>(c, t, n, from_right);
-}
-
 // The first start of an exact pattern of 2 or more characters with more than
 // one start: the filter's two places (always two: the last and another) and
 // the walk in one function; kGaveUp as the walk gives it.
@@ -1251,10 +1256,14 @@ KUMEL_HOT unsigned occurrence(const uint8_t* pattern, unsigned m, const uint8_t*
     if (matches_at(pattern, m, text + first, wildcard)) return first + 1;
     if (n == m) return 0;
     if (m == 1 && !(wildcard && pattern[0] == '?')) {
-#if KUMEL_SEARCH_AVX2
-      if (use_avx2) return byte_first_avx2(pattern[0], text, n, from_right);
-#endif
+#if KUMEL_SEARCH_LIBC
+      // The C library's scans for one byte take the processor's widest
+      // instructions, with less to set up than a walk.
+      const void* at = from_right ? memrchr(text, pattern[0], n) : __builtin_memchr(text, pattern[0], n);
+      return at == nullptr ? 0 : static_cast<unsigned>(static_cast<const uint8_t*>(at) - text) + 1;
+#else
       return byte_first<DefaultLanes>(pattern[0], text, n, from_right);
+#endif
     }
 #if KUMEL_SEARCH_AVX2
     // The most common search of all, straight to its walk.
