@@ -1301,6 +1301,15 @@ bool use_widest_lanes(bool on) {
 unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
   if (m == 0 || m > n) return 0;
   if (m == n) return matches_at(pattern, m, text, wildcard);  // the one start
+#if KUMEL_SEARCH_LIBC
+  if (m == 1 && !(wildcard && pattern[0] == '?')) {
+    // None before the first the C library's scan finds, nor at all without.
+    const void* at = __builtin_memchr(text, pattern[0], n);
+    if (at == nullptr) return 0;
+    const unsigned skip = static_cast<unsigned>(static_cast<const uint8_t*>(at) - text);
+    text += skip, n -= skip;
+  }
+#endif
   const unsigned how = kCount | (wildcard ? kWildcard : 0);
 #if KUMEL_SEARCH_AVX2
   if (use_avx2 && !wildcard && m < n) {
