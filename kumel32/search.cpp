@@ -903,7 +903,7 @@ class Walk {
   bool gave_up_ = false;
   unsigned learnt_ = 0;
   uint8_t place_[kLearnt];
-  unsigned dead_;             // see live
+  unsigned dead_;               // see live
   int jokers_ = -1;             // whether the pattern holds "?", when asked (see pass_over)
   bool missing_known_ = false;  // missing_ is a byte the pattern does not hold
   uint8_t missing_ = 0;
