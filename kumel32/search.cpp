@@ -1243,7 +1243,8 @@ __attribute__((noinline)) unsigned search(const uint8_t* pattern, unsigned m, co
   return search_with<DefaultLanes>(pattern, m, text, n, nth, how);
 }
 
-// The longest pattern for which occurrence tries the next starts (below).
+// The longest pattern for which occurrence tries the next starts from the
+// right (below).
 constexpr unsigned kShortPattern = 8;
 
 // nth_occurrence for the entry points, with what is wanted as bits.
@@ -1258,14 +1259,14 @@ KUMEL_HOT unsigned occurrence(const uint8_t* pattern, unsigned m, const uint8_t*
     const unsigned first = from_right ? n - m : 0;
     if (matches_at(pattern, m, text + first, wildcard)) return first + 1;
     if (n == m) return 0;
-    // A short exact pattern in a text of few letters is often found a few
-    // starts on: the next three are compared too, one by one.
-    if (!wildcard && m >= 2 && m <= kShortPattern) {
+    // From the right, a short exact pattern in a text of few letters is
+    // often found a few starts before the last: the next three are compared
+    // too, one by one. (From the left, where the texts measured hold their
+    // matches further on, that cost more than it saved.)
+    if (from_right && !wildcard && m >= 2 && m <= kShortPattern) {
       const unsigned starts = n - m + 1, tries = starts < 4 ? starts : 4;
-      for (unsigned k = 1; k < tries; ++k) {
-        const unsigned at = from_right ? first - k : k;
-        if (exact_at(pattern, m, text + at)) return at + 1;
-      }
+      for (unsigned k = 1; k < tries; ++k)
+        if (exact_at(pattern, m, text + first - k)) return first - k + 1;
       if (starts <= 4) return 0;
     }
     if (m == 1 && !(wildcard && pattern[0] == '?')) {
