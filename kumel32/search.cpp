@@ -730,9 +730,12 @@ class Walk {
   // In a learning walk of the wider lanes that can learn no more, a block
   // more than half of whose starts pass what is learnt (or are still to
   // compare) is a text that mostly repeats the pattern: the search behind
-  // costs less than comparing them.
+  // costs less than comparing them. Not once a failure has passed over
+  // starts: the text then holds what the pattern does not, and each such
+  // failure passes over up to m starts.
   KUMEL_HOT bool crowded(uint32_t mask) const {
-    return kLearns && !kWord && learnt_ == kLearnt && starts_ > kFew && L::count(mask) > kBlock / 2;
+    return kLearns && !kWord && learnt_ == kLearnt && !missing_known_ && starts_ > kFew &&
+           L::count(mask) > kBlock / 2;
   }
 
   // A pattern of more than 32 characters with so few starts that comparing
