@@ -1081,6 +1081,21 @@ KUMEL_HOT bool matches_at(const uint8_t* p, unsigned m, const uint8_t* t, bool w
 constexpr unsigned kGaveUp = 0x80000000u;
 KUMEL_HOT unsigned gave_up(unsigned left, unsigned seen) { return kGaveUp | seen << 9 | left; }
 
+// What a walk over text[0..n) that gave up (`walked`) left to search: the
+// text of its undecided starts (from `left` on from the left, below it from
+// the right; n shorter than m when there are none), where that text begins
+// in the whole (`shift`, which its positions take back), and the starts the
+// walk found before.
+struct Rest {
+  const uint8_t* text;
+  unsigned n, shift, seen;
+};
+KUMEL_HOT Rest rest_of(unsigned walked, const uint8_t* text, unsigned n, unsigned m, bool from_right) {
+  const unsigned left = walked & 0x1FF, seen = (walked >> 9) & 0x1FF;
+  if (from_right) return {text, left + m - 1, 0, seen};
+  return {text + left, n - left, left, seen};
+}
+
 // One walk to its end: the wanted-th start from 1 (0 when there are fewer),
 // with `count` the number of starts up to the wanted-th; or what gave_up
 // gives.
@@ -1097,14 +1112,11 @@ KUMEL_HOT unsigned walk_once(const Needle& nd, const uint8_t* t, unsigned n, uns
 template <class L, bool kOne, bool kFirst>
 KUMEL_HOT unsigned learning_walk(const Needle& nd, const uint8_t* t, unsigned n, unsigned wanted, bool from_right,
                                  bool count, unsigned walked) {
-  const unsigned left = walked & 0x1FF, seen = (walked >> 9) & 0x1FF, starts = n - nd.m + 1;
-  const unsigned rest = from_right ? left : starts - left;  // the starts left
-  if (rest == 0) return count ? seen : 0;
-  const unsigned r = walk_once<L, kOne, kFirst, true>(nd, from_right ? t : t + left, rest + nd.m - 1,
-                                                      wanted - seen, from_right, count);
-  if (!(r & kGaveUp)) return count ? seen + r : r == 0 || from_right ? r : r + left;
-  const unsigned left2 = r & 0x1FF, seen2 = (r >> 9) & 0x1FF;
-  return gave_up(from_right ? left2 : left + left2, seen + seen2);
+  const Rest rest = rest_of(walked, t, n, nd.m, from_right);
+  if (rest.n < nd.m) return count ? rest.seen : 0;
+  const unsigned r = walk_once<L, kOne, kFirst, true>(nd, rest.text, rest.n, wanted - rest.seen, from_right, count);
+  if (!(r & kGaveUp)) return count ? rest.seen + r : r == 0 ? 0 : r + rest.shift;
+  return gave_up((r & 0x1FF) + rest.shift, rest.seen + ((r >> 9) & 0x1FF));
 }
 
 // A walk of each kind to its end: in the word build the one learning walk;
@@ -1200,16 +1212,13 @@ constexpr unsigned kWildcard = 1, kFromRight = 2, kCount = 4;
 // starts it left undecided by all_starts, the nth of all, or how many.
 __attribute__((noinline)) unsigned answer_from_all_starts(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                           unsigned n, unsigned nth, unsigned how, unsigned walked) {
-  const unsigned left = walked & 0x1FF, seen = (walked >> 9) & 0x1FF;
   const bool from_right = how & kFromRight;
+  const Rest rest = rest_of(walked, text, n, m, from_right);
   MatchSet all;
-  if (from_right)
-    all_starts(pattern, m, text, left + m - 1, how & kWildcard, all);
-  else
-    all_starts(pattern, m, text + left, n - left, how & kWildcard, all);
-  if (how & kCount) return seen + all.count();
-  const unsigned at = from_right ? all.nth_from_right(nth - seen) : all.nth_from_left(nth - seen);
-  return at == 0 || from_right ? at : at + left;
+  all_starts(pattern, m, rest.text, rest.n, how & kWildcard, all);
+  if (how & kCount) return rest.seen + all.count();
+  const unsigned at = from_right ? all.nth_from_right(nth - rest.seen) : all.nth_from_left(nth - rest.seen);
+  return at == 0 ? 0 : at + rest.shift;
 }
 
 // The walk of nth_occurrence (or with kCount, of count_occurrences) with

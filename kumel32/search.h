@@ -7,14 +7,15 @@
 //
 // All of them, and the wildcard search, walk the starts of the pattern from
 // the end they need and stop at the occurrence they need (nth_occurrence,
-// count_occurrences): the two rarest characters of the pattern, by a fixed
-// table of how common each byte is in text, filter the starts a block at a
-// time (32 with AVX2, 16 with SSE2, 4 in a 32-bit word), and only the starts that
-// pass are compared in full. Those comparisons have a budget of one word per
-// two text characters (and 32 more); an input that spends it, or a pattern of
-// 32 or more whose filter a whole block passes with more starts to come (a
-// text that repeats it), is answered by a search that costs a bounded amount
-// whatever the input: Knuth-Morris-Pratt for an exact pattern of more than 32
+// count_occurrences): two places of the pattern (for a wildcard pattern the
+// two rarest bytes, by a fixed table of how common each byte is in text)
+// filter the starts a block at a time (32 with AVX2, 16 with SSE2, 4 in a
+// 32-bit word), and only the starts that pass are compared in full. Where
+// comparisons fail is learnt, and a failure on a byte the pattern lacks
+// passes over every start that covers it. The comparisons have a budget; an
+// input that spends it, or a text that repeats the pattern, has its
+// undecided starts answered by a search that costs a bounded amount whatever
+// the input: Knuth-Morris-Pratt for an exact pattern of more than 32
 // characters (at most 2(m + n) steps), find_occurrences otherwise (one pass
 // of shift-and per 32 pattern characters).
 #pragma once
