@@ -383,8 +383,6 @@ struct Avx2Lanes {
 };
 #endif
 
-KUMEL_HOT uint32_t low_bits(unsigned k) { return k >= 32 ? 0xFFFFFFFFu : (1u << k) - 1; }
-
 // The first place k in [from, to) with p[k] != c, else `to`: a machine word
 // at a time.
 inline unsigned first_other(const uint8_t* p, unsigned from, unsigned to, uint8_t c) {

@@ -73,6 +73,10 @@ inline unsigned count_bits(uint32_t x) {
 // Index of the highest set bit of a word that has one.
 inline unsigned top_bit(uint32_t x) { return 31 - static_cast<unsigned>(__builtin_clz(x)); }
 
+// The k lowest bits of a word set (all of them for k of 32 or more). Always
+// inline: the DOS build optimises for size and would call it in its loops.
+__attribute__((always_inline)) inline uint32_t low_bits(unsigned k) { return k >= 32 ? 0xFFFFFFFFu : (1u << k) - 1; }
+
 // The start positions of a pattern in a text: bit t of word t / 32 stands for
 // an occurrence that begins at position t + 1. A text has at most 255 starts.
 struct MatchSet {

@@ -21,8 +21,6 @@ inline uint32_t bits_at(const uint32_t* w, unsigned x) {
   return (w[i] >> r) | ((w[i + 1] << (31 - r)) << 1);
 }
 
-inline uint32_t low_bits(unsigned k) { return k >= 32 ? 0xFFFFFFFFu : (1u << k) - 1; }
-
 #if !defined(__SSE2__)
 // The top bit of each byte of x that is not zero (exact: no carry crosses a
 // byte).
