@@ -328,6 +328,13 @@ struct Sse2Lanes {
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(eq(s1, c1), eq(s2, c2))));
   }
   static KUMEL_HOT unsigned count(uint32_t mask) { return count_bits(mask); }
+  static KUMEL_HOT Vec both_vec(const uint8_t* s1, Vec c1, const uint8_t* s2, Vec c2) {
+    return _mm_and_si128(eq(s1, c1), eq(s2, c2));
+  }
+  static KUMEL_HOT uint32_t bits(Vec v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
+  static KUMEL_HOT bool none(Vec a, Vec b, Vec c, Vec d) {
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0;
+  }
   // The comparisons 16 places a chunk; its failing places are the bits set.
   static constexpr unsigned kChunk = 16, kJokerChunk = 16;
   static KUMEL_HOT uint32_t chunk_fails(const uint8_t* a, const uint8_t* b) {
@@ -362,7 +369,15 @@ struct Avx2Lanes {
     return static_cast<uint32_t>(_mm256_movemask_epi8(eq(s, c)));
   }
   KUMEL_AVX2_CODE static inline uint32_t both(const uint8_t* s1, Vec c1, const uint8_t* s2, Vec c2) {
-    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(eq(s1, c1), eq(s2, c2))));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(both_vec(s1, c1, s2, c2)));
+  }
+  KUMEL_AVX2_CODE static inline Vec both_vec(const uint8_t* s1, Vec c1, const uint8_t* s2, Vec c2) {
+    return _mm256_and_si256(eq(s1, c1), eq(s2, c2));
+  }
+  KUMEL_AVX2_CODE static inline uint32_t bits(Vec v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
+  KUMEL_AVX2_CODE static inline bool none(Vec a, Vec b, Vec c, Vec d) {
+    const Vec any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+    return _mm256_testz_si256(any, any);
   }
   KUMEL_AVX2_CODE static inline unsigned count(uint32_t mask) {
     return static_cast<unsigned>(__builtin_popcount(mask));
@@ -382,6 +397,75 @@ struct Avx2Lanes {
   }
 };
 #endif
+
+// A pattern whose filter is its whole comparison (see Needle): an exact
+// one of one or two characters, a wildcard one with at most two that are
+// not "?". The nth start that passes from the left (or kRight from the
+// right), or with kCount how many pass: counted by blocks, four blocks a
+// step, with nothing else to prepare. s1 and s2 are the text at the
+// filter's places (kOne: one place); the wider lanes only.
+template <class L, bool kOne, bool kRight, bool kCount>
+KUMEL_HOT unsigned passing_starts(const uint8_t* s1, uint8_t b1, const uint8_t* s2, uint8_t b2, unsigned starts,
+                                  unsigned nth) {
+  constexpr unsigned kBlock = L::kBlock;
+  static_assert(L::kShift == 0, "one bit a start");
+  unsigned seen = 0;
+  if (starts < kBlock) {
+    for (unsigned k = 0; k < starts; ++k) {
+      const unsigned i = kRight ? starts - 1 - k : k;
+      if (s1[i] == b1 && (kOne || s2[i] == b2) && ++seen == nth && !kCount) return i + 1;
+    }
+    return kCount ? seen : 0;
+  }
+  const typename L::Vec c1 = L::splat(b1), c2 = L::splat(b2);
+  const auto none4 = [&](unsigned i) -> bool {
+    if (kOne) return L::none(L::eq(s1 + i, c1), L::eq(s1 + i + kBlock, c1), L::eq(s1 + i + 2 * kBlock, c1),
+                             L::eq(s1 + i + 3 * kBlock, c1));
+    return L::none(L::both_vec(s1 + i, c1, s2 + i, c2), L::both_vec(s1 + i + kBlock, c1, s2 + i + kBlock, c2),
+                   L::both_vec(s1 + i + 2 * kBlock, c1, s2 + i + 2 * kBlock, c2),
+                   L::both_vec(s1 + i + 3 * kBlock, c1, s2 + i + 3 * kBlock, c2));
+  };
+  const auto mask_at = [&](unsigned i) -> uint32_t {
+    return kOne ? L::equal(s1 + i, c1) : L::both(s1 + i, c1, s2 + i, c2);
+  };
+  // A block's starts that pass, base + bit: true when the nth is among them
+  // (its start, from 1, in `at`).
+  unsigned at = 0;
+  const auto take = [&](uint32_t mask, unsigned base) {
+    const unsigned c = L::count(mask);
+    if (kCount || seen + c < nth) return seen += c, false;
+    at = base + select32(mask, kRight ? c - (nth - seen) : nth - seen - 1) + 1;
+    return true;
+  };
+  if (!kRight) {
+    unsigned i = 0;
+    for (; i + 4 * kBlock <= starts; i += 4 * kBlock) {
+      if (none4(i)) continue;
+      if (take(mask_at(i), i) || take(mask_at(i + kBlock), i + kBlock) ||
+          take(mask_at(i + 2 * kBlock), i + 2 * kBlock) || take(mask_at(i + 3 * kBlock), i + 3 * kBlock))
+        return at;
+    }
+    for (; i + kBlock <= starts; i += kBlock)
+      if (take(mask_at(i), i)) return at;
+    if (i < starts) {
+      const unsigned base = starts - kBlock;  // overlaps starts already counted
+      if (take(mask_at(base) & ~low_bits(i - base), base)) return at;
+    }
+    return kCount ? seen : 0;
+  }
+  unsigned end = starts;
+  for (; end >= 4 * kBlock; end -= 4 * kBlock) {
+    const unsigned i = end - 4 * kBlock;
+    if (none4(i)) continue;
+    if (take(mask_at(i + 3 * kBlock), i + 3 * kBlock) || take(mask_at(i + 2 * kBlock), i + 2 * kBlock) ||
+        take(mask_at(i + kBlock), i + kBlock) || take(mask_at(i), i))
+      return at;
+  }
+  for (; end >= kBlock; end -= kBlock)
+    if (take(mask_at(end - kBlock), end - kBlock)) return at;
+  if (end > 0 && take(mask_at(0) & low_bits(end), 0)) return at;
+  return kCount ? seen : 0;
+}
 
 // The first place k in [from, to) with p[k] != c, else `to`: a machine word
 // at a time.
@@ -1144,6 +1228,21 @@ KUMEL_APART unsigned walk_entry(const Needle& nd, const uint8_t* t, unsigned n, 
   return walk_body<L, kOne, kFirst>(nd, t, n, wanted, from_right, count);
 }
 
+// passing_starts for a Needle whose filter is its comparison, with lanes L.
+template <class L>
+KUMEL_HOT unsigned passing_of(const Needle& nd, const uint8_t* t, unsigned n, unsigned nth, bool from_right,
+                              bool count) {
+  const unsigned starts = n - nd.m + 1;
+  const uint8_t *s1 = t + nd.o1, *s2 = t + nd.o2;
+  if (nd.o1 == nd.o2) {
+    if (count) return passing_starts<L, true, false, true>(s1, nd.c1, s2, nd.c2, starts, nth);
+    return from_right ? passing_starts<L, true, true, false>(s1, nd.c1, s2, nd.c2, starts, nth)
+                      : passing_starts<L, true, false, false>(s1, nd.c1, s2, nd.c2, starts, nth);
+  }
+  if (count) return passing_starts<L, false, false, true>(s1, nd.c1, s2, nd.c2, starts, nth);
+  return from_right ? passing_starts<L, false, true, false>(s1, nd.c1, s2, nd.c2, starts, nth)
+                    : passing_starts<L, false, false, false>(s1, nd.c1, s2, nd.c2, starts, nth);
+}
 #if KUMEL_SEARCH_AVX2
 // The walks with 32 starts a block, each compiled for AVX2 as a whole: every
 // call inside is inlined, so none of this code runs on a processor without.
@@ -1168,6 +1267,13 @@ KUMEL_AVX2_WHOLE unsigned count_exact_avx2(const uint8_t* pattern, unsigned m, c
   const Needle needle(pattern, m, false);
   if (m == 1) return walk_body<Avx2Lanes, true, false>(needle, text, n, 256, false, true);
   return walk_body<Avx2Lanes, false, false>(needle, text, n, 256, false, true);
+}
+
+// passing_of with AVX2, from the pattern (whose Needle's filter is its
+// comparison): its callers then prepare nothing.
+KUMEL_AVX2_WHOLE unsigned passing_starts_avx2(const uint8_t* pattern, unsigned m, bool wildcard, const uint8_t* t,
+                                              unsigned n, unsigned nth, bool from_right, bool count) {
+  return passing_of<Avx2Lanes>(Needle(pattern, m, wildcard), t, n, nth, from_right, count);
 }
 
 bool cpu_has_avx2() {
@@ -1200,6 +1306,17 @@ KUMEL_HOT unsigned walk_with(const Needle& nd, const uint8_t* t, unsigned n, uns
                           : walk_of<L, false, true>(nd, t, n, 1, from_right, false);
   return nd.o1 == nd.o2 ? walk_of<L, true, false>(nd, t, n, wanted, from_right, count)
                         : walk_of<L, false, false>(nd, t, n, wanted, from_right, count);
+}
+
+template <class L>
+KUMEL_HOT unsigned passing_with(const Needle& nd, const uint8_t* t, unsigned n, unsigned nth, bool from_right,
+                                bool count) {
+#if KUMEL_SEARCH_AVX2
+  if constexpr (std::is_same_v<L, Avx2Lanes>)
+    return passing_starts_avx2(nd.p, nd.m, nd.wildcard, t, n, nth, from_right, count);
+  else
+#endif
+    return passing_of<L>(nd, t, n, nth, from_right, count);
 }
 
 // What a search wants, as bits: "?" counts as any character, the
@@ -1237,6 +1354,8 @@ KUMEL_HOT unsigned search_with(const uint8_t* pattern, unsigned m, const uint8_t
     if (count) return starts;
     return nth > starts ? 0 : from_right ? starts - nth + 1 : nth;
   }
+  if constexpr (!std::is_same_v<L, WordLanes>)
+    if (needle.filter_is_match()) return passing_with<L>(needle, text, n, nth, from_right, count);
   const unsigned found = walk_with<L>(needle, text, n, nth, from_right, count);
   if (!(found & kGaveUp)) return found;
   return answer_from_all_starts(pattern, m, text, n, nth, how, found);
@@ -1292,6 +1411,7 @@ KUMEL_HOT unsigned occurrence(const uint8_t* pattern, unsigned m, const uint8_t*
 #if KUMEL_SEARCH_AVX2
     // The most common search of all, straight to its walk.
     if (use_avx2 && !wildcard) {
+      if (m == 2) return passing_starts_avx2(pattern, m, false, text, n, 1, from_right, false);
       const unsigned at = first_exact_avx2(pattern, m, text, n, from_right);
       return !(at & kGaveUp) ? at : answer_from_all_starts(pattern, m, text, n, 1, how, at);
     }
@@ -1337,6 +1457,7 @@ unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* te
   const unsigned how = kCount | (wildcard ? kWildcard : 0);
 #if KUMEL_SEARCH_AVX2
   if (use_avx2 && !wildcard && m < n) {
+    if (m <= 2) return passing_starts_avx2(pattern, m, false, text, n, 256, false, true);
     const unsigned c = count_exact_avx2(pattern, m, text, n);
     return !(c & kGaveUp) ? c : answer_from_all_starts(pattern, m, text, n, 256, how, c);
   }

@@ -188,10 +188,16 @@ void agrees_with_the_set_of_starts() {
     for (unsigned m : {1u, 2u, 3u, 5u, 15u, 16u, 17u, 31u, 33u, 64u, 129u, 200u, 255u}) {
       if (m > text.size()) continue;
       std::string pattern = text.substr(rng() % (text.size() - m + 1), m);
-      for (int variant = 0; variant < 4; ++variant) {
+      for (int variant = 0; variant < 5; ++variant) {
         if (variant == 1) pattern[rng() % m] = '?';
         if (variant == 2) pattern = std::string(m, 'a');
         if (variant == 3) pattern[m / 2] = 'b';  // a..aba..a: one other byte, far from the ends
+        if (variant == 4) {
+          // A piece of the text with "?" between its ends: two characters
+          // to compare, which the filter alone decides.
+          pattern = text.substr(rng() % (text.size() - m + 1), m);
+          for (unsigned k = 1; k + 1 < m; ++k) pattern[k] = '?';
+        }
         for (bool wildcard : {false, true}) {
           SCOPED_TRACE(std::string(kind.name) + ", pattern of " + std::to_string(m) + " variant " +
                        std::to_string(variant) + (wildcard ? ", wildcard" : ""));
