@@ -398,16 +398,21 @@ struct Avx2Lanes {
 };
 #endif
 
+// What a count of passing starts stops at: the first, the nth, none (how
+// many there are).
+enum class Want { kFirst, kNth, kCount };
+
 // A pattern whose filter is its whole comparison (see Needle): an exact
 // one of one or two characters, a wildcard one with at most two that are
-// not "?". The nth start that passes from the left (or kRight from the
-// right), or with kCount how many pass: counted by blocks, four blocks a
-// step, with nothing else to prepare. s1 and s2 are the text at the
-// filter's places (kOne: one place); the wider lanes only.
-template <class L, bool kOne, bool kRight, bool kCount>
+// not "?". The first or the nth start that passes from the left (or kRight
+// from the right), or how many pass: counted by blocks, four blocks a step,
+// with nothing else to prepare. s1 and s2 are the text at the filter's
+// places (kOne: one place); the wider lanes only.
+template <class L, bool kOne, bool kRight, Want kWant>
 KUMEL_HOT unsigned passing_starts(const uint8_t* s1, uint8_t b1, const uint8_t* s2, uint8_t b2, unsigned starts,
                                   unsigned nth) {
   constexpr unsigned kBlock = L::kBlock;
+  constexpr bool kCount = kWant == Want::kCount;
   static_assert(L::kShift == 0, "one bit a start");
   unsigned seen = 0;
   if (starts < kBlock) {
@@ -428,15 +433,23 @@ KUMEL_HOT unsigned passing_starts(const uint8_t* s1, uint8_t b1, const uint8_t* 
   const auto mask_at = [&](unsigned i) -> uint32_t {
     return kOne ? L::equal(s1 + i, c1) : L::both(s1 + i, c1, s2 + i, c2);
   };
-  // A block's starts that pass, base + bit: true when the nth is among them
-  // (its start, from 1, in `at`).
+  // A block's starts that pass, base + bit: true when the wanted one is
+  // among them (its start, from 1, in `at`).
   unsigned at = 0;
   const auto take = [&](uint32_t mask, unsigned base) {
+    if (kWant == Want::kFirst) {
+      if (mask == 0) return false;
+      at = base + (kRight ? top_bit(mask) : static_cast<unsigned>(__builtin_ctz(mask))) + 1;
+      return true;
+    }
     const unsigned c = L::count(mask);
     if (kCount || seen + c < nth) return seen += c, false;
     at = base + select32(mask, kRight ? c - (nth - seen) : nth - seen - 1) + 1;
     return true;
   };
+  // Past the steps of four blocks, the four that end at the last start (or
+  // begin at the first from the right) when no start passes there; else a
+  // block at a time.
   if (!kRight) {
     unsigned i = 0;
     for (; i + 4 * kBlock <= starts; i += 4 * kBlock) {
@@ -445,6 +458,7 @@ KUMEL_HOT unsigned passing_starts(const uint8_t* s1, uint8_t b1, const uint8_t* 
           take(mask_at(i + 2 * kBlock), i + 2 * kBlock) || take(mask_at(i + 3 * kBlock), i + 3 * kBlock))
         return at;
     }
+    if (i < starts && starts >= 4 * kBlock && none4(starts - 4 * kBlock)) return kCount ? seen : 0;
     for (; i + kBlock <= starts; i += kBlock)
       if (take(mask_at(i), i)) return at;
     if (i < starts) {
@@ -461,6 +475,7 @@ KUMEL_HOT unsigned passing_starts(const uint8_t* s1, uint8_t b1, const uint8_t* 
         take(mask_at(i + kBlock), i + kBlock) || take(mask_at(i), i))
       return at;
   }
+  if (end > 0 && starts >= 4 * kBlock && none4(0)) return kCount ? seen : 0;
   for (; end >= kBlock; end -= kBlock)
     if (take(mask_at(end - kBlock), end - kBlock)) return at;
   if (end > 0 && take(mask_at(0) & low_bits(end), 0)) return at;
@@ -1228,21 +1243,48 @@ KUMEL_APART unsigned walk_entry(const Needle& nd, const uint8_t* t, unsigned n, 
   return walk_body<L, kOne, kFirst>(nd, t, n, wanted, from_right, count);
 }
 
-// passing_starts for a Needle whose filter is its comparison, with lanes L.
-template <class L>
-KUMEL_HOT unsigned passing_of(const Needle& nd, const uint8_t* t, unsigned n, unsigned nth, bool from_right,
-                              bool count) {
+#if KUMEL_SEARCH_AVX2
+// passing_starts with AVX2, each kind a function of its own.
+template <bool kOne, bool kRight, Want kWant>
+__attribute__((target("avx2,popcnt"), flatten, noinline)) unsigned passing_avx2(const uint8_t* s1, uint8_t b1,
+                                                                                const uint8_t* s2, uint8_t b2,
+                                                                                unsigned starts, unsigned nth) {
+  return passing_starts<Avx2Lanes, kOne, kRight, kWant>(s1, b1, s2, b2, starts, nth);
+}
+#endif
+
+// passing_starts of one kind with lanes L.
+template <class L, bool kOne, bool kRight, Want kWant>
+KUMEL_HOT unsigned passing_kind(const uint8_t* s1, uint8_t b1, const uint8_t* s2, uint8_t b2, unsigned starts,
+                                unsigned nth) {
+#if KUMEL_SEARCH_AVX2
+  if constexpr (std::is_same_v<L, Avx2Lanes>) return passing_avx2<kOne, kRight, kWant>(s1, b1, s2, b2, starts, nth);
+  else
+#endif
+    return passing_starts<L, kOne, kRight, kWant>(s1, b1, s2, b2, starts, nth);
+}
+
+// passing_starts for a Needle whose filter is its comparison, with lanes L:
+// the nth start from the left or the right, or with `count` how many.
+template <class L, bool kOne>
+KUMEL_HOT unsigned passing_one_or_two(const Needle& nd, const uint8_t* t, unsigned n, unsigned nth,
+                                      bool from_right, bool count) {
   const unsigned starts = n - nd.m + 1;
   const uint8_t *s1 = t + nd.o1, *s2 = t + nd.o2;
-  if (nd.o1 == nd.o2) {
-    if (count) return passing_starts<L, true, false, true>(s1, nd.c1, s2, nd.c2, starts, nth);
-    return from_right ? passing_starts<L, true, true, false>(s1, nd.c1, s2, nd.c2, starts, nth)
-                      : passing_starts<L, true, false, false>(s1, nd.c1, s2, nd.c2, starts, nth);
-  }
-  if (count) return passing_starts<L, false, false, true>(s1, nd.c1, s2, nd.c2, starts, nth);
-  return from_right ? passing_starts<L, false, true, false>(s1, nd.c1, s2, nd.c2, starts, nth)
-                    : passing_starts<L, false, false, false>(s1, nd.c1, s2, nd.c2, starts, nth);
+  if (count) return passing_kind<L, kOne, false, Want::kCount>(s1, nd.c1, s2, nd.c2, starts, nth);
+  if (nth == 1)
+    return from_right ? passing_kind<L, kOne, true, Want::kFirst>(s1, nd.c1, s2, nd.c2, starts, 1)
+                      : passing_kind<L, kOne, false, Want::kFirst>(s1, nd.c1, s2, nd.c2, starts, 1);
+  return from_right ? passing_kind<L, kOne, true, Want::kNth>(s1, nd.c1, s2, nd.c2, starts, nth)
+                    : passing_kind<L, kOne, false, Want::kNth>(s1, nd.c1, s2, nd.c2, starts, nth);
 }
+template <class L>
+KUMEL_HOT unsigned passing_with(const Needle& nd, const uint8_t* t, unsigned n, unsigned nth, bool from_right,
+                                bool count) {
+  return nd.o1 == nd.o2 ? passing_one_or_two<L, true>(nd, t, n, nth, from_right, count)
+                        : passing_one_or_two<L, false>(nd, t, n, nth, from_right, count);
+}
+
 #if KUMEL_SEARCH_AVX2
 // The walks with 32 starts a block, each compiled for AVX2 as a whole: every
 // call inside is inlined, so none of this code runs on a processor without.
@@ -1253,13 +1295,23 @@ KUMEL_AVX2_WHOLE unsigned walk_entry_avx2(const Needle& nd, const uint8_t* t, un
   return walk_body<Avx2Lanes, kOne, kFirst>(nd, t, n, wanted, from_right, count);
 }
 
-// The first start of an exact pattern of 2 or more characters with more than
-// one start: the filter's two places (always two: the last and another) and
-// the walk in one function; kGaveUp as the walk gives it.
-KUMEL_AVX2_WHOLE unsigned first_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
-                                           bool from_right) {
+// The first start of an exact pattern of 3 or more characters with more
+// than one start: the filter's two places (always two: the last and
+// another) and the walk in one function; kGaveUp as the walk gives it.
+KUMEL_AVX2_WHOLE unsigned first_exact_walk_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
+                                                bool from_right) {
   const Needle needle(pattern, m, false);
   return walk_body<Avx2Lanes, false, true>(needle, text, n, 1, from_right, false);
+}
+
+// The same for 2 or more characters: two are counted with no walk, their
+// filter's places 1 and 0 (see Needle).
+__attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
+                                                    unsigned n, bool from_right) {
+  if (m == 2)
+    return from_right ? passing_avx2<false, true, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1)
+                      : passing_avx2<false, false, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
+  return first_exact_walk_avx2(pattern, m, text, n, from_right);
 }
 
 // The count of an exact pattern with more than one start, likewise.
@@ -1267,13 +1319,6 @@ KUMEL_AVX2_WHOLE unsigned count_exact_avx2(const uint8_t* pattern, unsigned m, c
   const Needle needle(pattern, m, false);
   if (m == 1) return walk_body<Avx2Lanes, true, false>(needle, text, n, 256, false, true);
   return walk_body<Avx2Lanes, false, false>(needle, text, n, 256, false, true);
-}
-
-// passing_of with AVX2, from the pattern (whose Needle's filter is its
-// comparison): its callers then prepare nothing.
-KUMEL_AVX2_WHOLE unsigned passing_starts_avx2(const uint8_t* pattern, unsigned m, bool wildcard, const uint8_t* t,
-                                              unsigned n, unsigned nth, bool from_right, bool count) {
-  return passing_of<Avx2Lanes>(Needle(pattern, m, wildcard), t, n, nth, from_right, count);
 }
 
 bool cpu_has_avx2() {
@@ -1306,17 +1351,6 @@ KUMEL_HOT unsigned walk_with(const Needle& nd, const uint8_t* t, unsigned n, uns
                           : walk_of<L, false, true>(nd, t, n, 1, from_right, false);
   return nd.o1 == nd.o2 ? walk_of<L, true, false>(nd, t, n, wanted, from_right, count)
                         : walk_of<L, false, false>(nd, t, n, wanted, from_right, count);
-}
-
-template <class L>
-KUMEL_HOT unsigned passing_with(const Needle& nd, const uint8_t* t, unsigned n, unsigned nth, bool from_right,
-                                bool count) {
-#if KUMEL_SEARCH_AVX2
-  if constexpr (std::is_same_v<L, Avx2Lanes>)
-    return passing_starts_avx2(nd.p, nd.m, nd.wildcard, t, n, nth, from_right, count);
-  else
-#endif
-    return passing_of<L>(nd, t, n, nth, from_right, count);
 }
 
 // What a search wants, as bits: "?" counts as any character, the
@@ -1411,7 +1445,6 @@ KUMEL_HOT unsigned occurrence(const uint8_t* pattern, unsigned m, const uint8_t*
 #if KUMEL_SEARCH_AVX2
     // The most common search of all, straight to its walk.
     if (use_avx2 && !wildcard) {
-      if (m == 2) return passing_starts_avx2(pattern, m, false, text, n, 1, from_right, false);
       const unsigned at = first_exact_avx2(pattern, m, text, n, from_right);
       return !(at & kGaveUp) ? at : answer_from_all_starts(pattern, m, text, n, 1, how, at);
     }
@@ -1457,7 +1490,8 @@ unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* te
   const unsigned how = kCount | (wildcard ? kWildcard : 0);
 #if KUMEL_SEARCH_AVX2
   if (use_avx2 && !wildcard && m < n) {
-    if (m <= 2) return passing_starts_avx2(pattern, m, false, text, n, 256, false, true);
+    if (m == 1) return passing_avx2<true, false, Want::kCount>(text, pattern[0], text, pattern[0], n, 256);
+    if (m == 2) return passing_avx2<false, false, Want::kCount>(text + 1, pattern[1], text, pattern[0], n - 1, 256);
     const unsigned c = count_exact_avx2(pattern, m, text, n);
     return !(c & kGaveUp) ? c : answer_from_all_starts(pattern, m, text, n, 256, how, c);
   }
