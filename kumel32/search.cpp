@@ -665,6 +665,19 @@ KUMEL_HOT unsigned chunks_differ(const uint8_t* a, const uint8_t* b, unsigned m,
   }
 }
 
+// The full comparison of an exact pattern of any length, charged to
+// `words`: below a word byte by byte, as one word.
+template <class L, bool kWhere = true>
+KUMEL_HOT unsigned exact_differs(const uint8_t* a, const uint8_t* b, unsigned m, int& words) {
+  if (m < sizeof(uintptr_t)) {
+    --words;
+    for (unsigned k = 0; k < m; ++k)
+      if (a[k] != b[k]) return k;
+    return m;
+  }
+  return chunks_differ<L, kWhere>(a, b, m, words);
+}
+
 // A place where the wildcard pattern a[0..m) fails against the text at b
 // ("?" matches any character), m when it matches there: for a pattern
 // shorter than a chunk 8 or 4 places a word (the last word overlapping the
@@ -806,13 +819,7 @@ class Walk {
       budget_ -= 1 + static_cast<int>(m / 8);
       return jokers_differ<L, kWhere>(a, b, m);
     }
-    if (m < sizeof(uintptr_t)) {
-      --budget_;
-      for (unsigned k = 0; k < m; ++k)
-        if (a[k] != b[k]) return k;
-      return m;
-    }
-    return chunks_differ<L, kWhere>(a, b, m, budget_);
+    return exact_differs<L, kWhere>(a, b, m, budget_);
   }
 
   // A whole block passing the filter of a long pattern, with more starts to
@@ -839,9 +846,10 @@ class Walk {
   // them all costs less than Knuth-Morris-Pratt reading the pattern and the
   // text, which the walk would give up to (a wildcard comparison costs twice
   // an exact one in the word build).
-  bool few_long() const {
-    const unsigned m = nd_.m, n = starts_ + m - 1, weight = kWord && nd_.wildcard ? 2 : 1;
-    return m > 32 && starts_ * m * weight <= 8 * (m + n);
+  bool few_long() const { return few_long(starts_, nd_.m, nd_.wildcard); }
+  static bool few_long(unsigned starts, unsigned m, bool wildcard) {
+    const unsigned n = starts + m - 1, weight = kWord && wildcard ? 2 : 1;
+    return m > 32 && starts * m * weight <= 8 * (m + n);
   }
 
   // The comparisons' budget, in words: one per two text characters and 32
@@ -854,11 +862,16 @@ class Walk {
   static constexpr unsigned kFew = kBlock;
   static constexpr bool kWord = std::is_same_v<L, WordLanes>;
   static constexpr int kFirstWords = 40;
-  int starting_budget(unsigned n, unsigned m) const {
-    if (starts_ <= kFew || few_long()) return 1 << 20;
+  int starting_budget(unsigned n, unsigned m) const { return starting_budget(starts_, n, m, nd_.wildcard); }
+
+ public:
+  static int starting_budget(unsigned starts, unsigned n, unsigned m, bool wildcard) {
+    if (starts <= kFew || few_long(starts, m, wildcard)) return 1 << 20;
     if (kWord) return static_cast<int>(n / 8 + 8 + m / 2);
     return kLearns ? static_cast<int>(n / 2 + 32) - kFirstWords : kFirstWords;
   }
+
+ private:
 
   // In a learning walk the places a full comparison failed at are learnt,
   // up to kLearnt: every later block that some start passes is tested there
@@ -1296,22 +1309,132 @@ KUMEL_AVX2_WHOLE unsigned walk_entry_avx2(const Needle& nd, const uint8_t* t, un
 }
 
 // The first start of an exact pattern of 3 or more characters with more
-// than one start: the filter's two places (always two: the last and
-// another) and the walk in one function; kGaveUp as the walk gives it.
-KUMEL_AVX2_WHOLE unsigned first_exact_walk_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
-                                                bool from_right) {
-  const Needle needle(pattern, m, false);
-  return walk_body<Avx2Lanes, false, true>(needle, text, n, 1, from_right, false);
+// than one start, from the left or (kRight) the right, as the first walk
+// finds it (the walk that does not learn: the same filter at places o1 and
+// o2, the same comparisons in the same order, the same budget, kGaveUp as
+// it gives it), in a function of its own that takes the blocks no start
+// passes four at a time.
+template <class L, bool kRight>
+KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
+  constexpr unsigned kBlock = L::kBlock;
+  const Needle needle(p, m, false);
+  const unsigned o1 = needle.o1, o2 = needle.o2;
+  static_assert(L::kShift == 0, "one bit a start");
+  const unsigned starts = n - m + 1;
+  int budget = Walk<L, false, true, false>::starting_budget(starts, n, m, false);
+  const uint8_t b1 = p[o1], b2 = p[o2];
+  const uint8_t *s1 = t + o1, *s2 = t + o2;
+  // The starts of a block that pass, from base: the answer (the start from
+  // 1, or kGaveUp when the budget is spent), 0 to go on.
+  const auto compare = [&](uint32_t mask, unsigned base) -> unsigned {
+    while (mask != 0) {
+      const unsigned b = kRight ? top_bit(mask) : static_cast<unsigned>(__builtin_ctz(mask));
+      mask = kRight ? mask & ~(1u << b) : mask & (mask - 1);
+      const unsigned i = base + b;
+      if (exact_differs<L, false>(p, t + i, m, budget) == m) return i + 1;
+      if (budget < 0) return gave_up(kRight ? i : i + 1, 0);
+    }
+    return 0;
+  };
+  if (starts < kBlock) {
+    for (unsigned k = 0; k < starts; ++k) {
+      const unsigned i = kRight ? starts - 1 - k : k;
+      if (s1[i] == b1 && s2[i] == b2)
+        if (const unsigned r = compare(1, i)) return r;
+    }
+    return 0;
+  }
+  const typename L::Vec c1 = L::splat(b1), c2 = L::splat(b2);
+  // The four blocks from i: false when no start passes there, else each
+  // one's mask in mk.
+  uint32_t mk0, mk1, mk2, mk3;
+  const auto four = [&](unsigned i) -> bool {
+    const auto a = L::both_vec(s1 + i, c1, s2 + i, c2), b = L::both_vec(s1 + i + kBlock, c1, s2 + i + kBlock, c2),
+               c = L::both_vec(s1 + i + 2 * kBlock, c1, s2 + i + 2 * kBlock, c2),
+               d = L::both_vec(s1 + i + 3 * kBlock, c1, s2 + i + 3 * kBlock, c2);
+    if (L::none(a, b, c, d)) return false;
+    mk0 = L::bits(a), mk1 = L::bits(b), mk2 = L::bits(c), mk3 = L::bits(d);
+    return true;
+  };
+  const auto mask_at = [&](unsigned i) -> uint32_t { return L::both(s1 + i, c1, s2 + i, c2); };
+  unsigned r = 0;
+  if (!kRight) {
+    unsigned i = 0;
+    for (; i + 4 * kBlock <= starts; i += 4 * kBlock) {
+      if (!four(i)) continue;
+      if ((mk0 != 0 && (r = compare(mk0, i)) != 0) || (mk1 != 0 && (r = compare(mk1, i + kBlock)) != 0) ||
+          (mk2 != 0 && (r = compare(mk2, i + 2 * kBlock)) != 0) || (mk3 != 0 && (r = compare(mk3, i + 3 * kBlock)) != 0))
+        return r;
+    }
+    if (i >= starts) return 0;
+    if (starts >= 4 * kBlock) {
+      // The four blocks that end at the last start, less those seen.
+      const unsigned base = starts - 4 * kBlock;
+      if (!four(base)) return 0;
+      const auto seen_off = [&](uint32_t mask, unsigned at) { return at < i ? mask & ~low_bits(i - at) : mask; };
+      mk0 = seen_off(mk0, base), mk1 = seen_off(mk1, base + kBlock), mk2 = seen_off(mk2, base + 2 * kBlock);
+      if ((mk0 != 0 && (r = compare(mk0, base)) != 0) || (mk1 != 0 && (r = compare(mk1, base + kBlock)) != 0) ||
+          (mk2 != 0 && (r = compare(mk2, base + 2 * kBlock)) != 0) || (mk3 != 0 && (r = compare(mk3, base + 3 * kBlock)) != 0))
+        return r;
+      return 0;
+    }
+    for (; i + kBlock <= starts; i += kBlock)
+      if ((r = compare(mask_at(i), i)) != 0) return r;
+    if (i < starts) {
+      const unsigned base = starts - kBlock;  // overlaps starts already seen
+      return compare(mask_at(base) & ~low_bits(i - base), base);
+    }
+    return 0;
+  }
+  unsigned end = starts;
+  for (; end >= 4 * kBlock; end -= 4 * kBlock) {
+    const unsigned i = end - 4 * kBlock;
+    if (!four(i)) continue;
+    if ((mk3 != 0 && (r = compare(mk3, i + 3 * kBlock)) != 0) || (mk2 != 0 && (r = compare(mk2, i + 2 * kBlock)) != 0) ||
+        (mk1 != 0 && (r = compare(mk1, i + kBlock)) != 0) || (mk0 != 0 && (r = compare(mk0, i)) != 0))
+      return r;
+  }
+  if (end == 0) return 0;
+  if (starts >= 4 * kBlock) {
+    // The four blocks from the first start, less those seen.
+    if (!four(0)) return 0;
+    const auto seen_off = [&](uint32_t mask, unsigned at) { return mask & low_bits(end > at ? end - at : 0); };
+    mk3 = seen_off(mk3, 3 * kBlock), mk2 = seen_off(mk2, 2 * kBlock), mk1 = seen_off(mk1, kBlock);
+    if ((mk3 != 0 && (r = compare(mk3, 3 * kBlock)) != 0) || (mk2 != 0 && (r = compare(mk2, 2 * kBlock)) != 0) ||
+        (mk1 != 0 && (r = compare(mk1, kBlock)) != 0) || (mk0 != 0 && (r = compare(mk0, 0)) != 0))
+      return r;
+    return 0;
+  }
+  for (; end >= kBlock; end -= kBlock)
+    if ((r = compare(mask_at(end - kBlock), end - kBlock)) != 0) return r;
+  return end > 0 ? compare(mask_at(0) & low_bits(end), 0) : 0;
+}
+template <bool kRight>
+__attribute__((target("avx2,popcnt"), flatten, noinline)) unsigned first_exact_lean_avx2(const uint8_t* p, unsigned m,
+                                                                                         const uint8_t* t, unsigned n) {
+  return first_exact_lean<Avx2Lanes, kRight>(p, m, t, n);
 }
 
-// The same for 2 or more characters: two are counted with no walk, their
-// filter's places 1 and 0 (see Needle).
+// Where that first walk gave up (`walked`): the learning walk over the
+// starts it left, kGaveUp as it gives it.
+KUMEL_AVX2_WHOLE unsigned first_exact_learning_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
+                                                    unsigned n, bool from_right, unsigned walked) {
+  const Needle needle(pattern, m, false);
+  return learning_walk<Avx2Lanes, false, true>(needle, text, n, 1, from_right, false, walked);
+}
+
+// The first start of an exact pattern of 2 or more characters with more
+// than one start, kGaveUp as the walks give it. Two characters are counted
+// with no walk, their filter's places 1 and 0; more are compared where the
+// filter's two places (always two: the last and another) agree.
 __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                     unsigned n, bool from_right) {
   if (m == 2)
     return from_right ? passing_avx2<false, true, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1)
                       : passing_avx2<false, false, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
-  return first_exact_walk_avx2(pattern, m, text, n, from_right);
+  const unsigned r = from_right ? first_exact_lean_avx2<true>(pattern, m, text, n)
+                                : first_exact_lean_avx2<false>(pattern, m, text, n);
+  return r & kGaveUp ? first_exact_learning_avx2(pattern, m, text, n, from_right, r) : r;
 }
 
 // The count of an exact pattern with more than one start, likewise.
