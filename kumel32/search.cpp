@@ -563,14 +563,18 @@ struct Needle {
     o1 = m - 1;
     o2 = 0;
     if (m < 3 || p[0] != p[m - 1]) return;
-    const unsigned near_ends[] = {m - 2, 1, m - 3, 2};
-    for (unsigned k : near_ends)
-      if (k >= 1 && k + 1 < m && p[k] != p[m - 1]) {
-        o2 = k;
-        return;
-      }
-    if (m > 6) {
-      const unsigned k = first_other(p, 3, m - 3, p[m - 1]);
+    const uint8_t last = p[m - 1];
+    // The places nearest the ends, m - 2, 1, m - 3 and 2, in turn.
+    if (p[m - 2] != last) {
+      o2 = m - 2;
+    } else if (p[1] != last) {
+      o2 = 1;
+    } else if (m >= 4 && p[m - 3] != last) {
+      o2 = m - 3;
+    } else if (m >= 4 && p[2] != last) {
+      o2 = 2;
+    } else if (m > 6) {
+      const unsigned k = first_other(p, 3, m - 3, last);
       if (k < m - 3) o2 = k;
     }
   }
