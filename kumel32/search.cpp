@@ -1377,6 +1377,7 @@ KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t*
       if (!four(base)) return 0;
       const auto seen_off = [&](uint32_t mask, unsigned at) { return at < i ? mask & ~low_bits(i - at) : mask; };
       mk0 = seen_off(mk0, base), mk1 = seen_off(mk1, base + kBlock), mk2 = seen_off(mk2, base + 2 * kBlock);
+      mk3 = seen_off(mk3, base + 3 * kBlock);
       if ((mk0 != 0 && (r = compare(mk0, base)) != 0) || (mk1 != 0 && (r = compare(mk1, base + kBlock)) != 0) ||
           (mk2 != 0 && (r = compare(mk2, base + 2 * kBlock)) != 0) || (mk3 != 0 && (r = compare(mk3, base + 3 * kBlock)) != 0))
         return r;
@@ -1404,6 +1405,7 @@ KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t*
     if (!four(0)) return 0;
     const auto seen_off = [&](uint32_t mask, unsigned at) { return mask & low_bits(end > at ? end - at : 0); };
     mk3 = seen_off(mk3, 3 * kBlock), mk2 = seen_off(mk2, 2 * kBlock), mk1 = seen_off(mk1, kBlock);
+    mk0 = seen_off(mk0, 0);
     if ((mk3 != 0 && (r = compare(mk3, 3 * kBlock)) != 0) || (mk2 != 0 && (r = compare(mk2, 2 * kBlock)) != 0) ||
         (mk1 != 0 && (r = compare(mk1, kBlock)) != 0) || (mk0 != 0 && (r = compare(mk0, 0)) != 0))
       return r;

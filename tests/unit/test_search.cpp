@@ -185,7 +185,7 @@ void agrees_with_the_set_of_starts() {
   };
   for (const Kind& kind : kinds) {
     const std::string& text = kind.text;
-    for (unsigned m : {1u, 2u, 3u, 5u, 15u, 16u, 17u, 31u, 33u, 64u, 129u, 200u, 255u}) {
+    for (unsigned m : {1u, 2u, 3u, 5u, 15u, 16u, 17u, 31u, 33u, 64u, 100u, 120u, 129u, 200u, 255u}) {
       if (m > text.size()) continue;
       std::string pattern = text.substr(rng() % (text.size() - m + 1), m);
       for (int variant = 0; variant < 5; ++variant) {
