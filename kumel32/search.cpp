@@ -1415,13 +1415,7 @@ KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t*
     if ((r = compare(mask_at(end - kBlock), end - kBlock)) != 0) return r;
   return end > 0 ? compare(mask_at(0) & low_bits(end), 0) : 0;
 }
-template <bool kRight>
-__attribute__((target("avx2,popcnt"), flatten, noinline)) unsigned first_exact_lean_avx2(const uint8_t* p, unsigned m,
-                                                                                         const uint8_t* t, unsigned n) {
-  return first_exact_lean<Avx2Lanes, kRight>(p, m, t, n);
-}
-
-// Where that first walk gave up (`walked`): the learning walk over the
+// Where the first walk gave up (`walked`): the learning walk over the
 // starts it left, kGaveUp as it gives it.
 KUMEL_AVX2_WHOLE unsigned first_exact_learning_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                     unsigned n, bool from_right, unsigned walked) {
@@ -1429,18 +1423,26 @@ KUMEL_AVX2_WHOLE unsigned first_exact_learning_avx2(const uint8_t* pattern, unsi
   return learning_walk<Avx2Lanes, false, true>(needle, text, n, 1, from_right, false, walked);
 }
 
+// first_exact_lean with AVX2, and where it gives up the learning walk.
+template <bool kRight>
+__attribute__((target("avx2,popcnt"), flatten, noinline)) unsigned first_exact_lean_avx2(const uint8_t* p, unsigned m,
+                                                                                         const uint8_t* t, unsigned n) {
+  const unsigned r = first_exact_lean<Avx2Lanes, kRight>(p, m, t, n);
+  return r & kGaveUp ? first_exact_learning_avx2(p, m, t, n, kRight, r) : r;
+}
+
 // The first start of an exact pattern of 2 or more characters with more
 // than one start, kGaveUp as the walks give it. Two characters are counted
 // with no walk, their filter's places 1 and 0; more are compared where the
-// filter's two places (always two: the last and another) agree.
+// filter's two places (always two: the last and another) agree. Each goes
+// on to its own function, so this one keeps nothing.
 __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                     unsigned n, bool from_right) {
   if (m == 2)
     return from_right ? passing_avx2<false, true, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1)
                       : passing_avx2<false, false, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
-  const unsigned r = from_right ? first_exact_lean_avx2<true>(pattern, m, text, n)
-                                : first_exact_lean_avx2<false>(pattern, m, text, n);
-  return r & kGaveUp ? first_exact_learning_avx2(pattern, m, text, n, from_right, r) : r;
+  return from_right ? first_exact_lean_avx2<true>(pattern, m, text, n)
+                    : first_exact_lean_avx2<false>(pattern, m, text, n);
 }
 
 // The count of an exact pattern with more than one start, likewise.
