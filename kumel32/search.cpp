@@ -670,11 +670,21 @@ KUMEL_HOT unsigned chunks_differ(const uint8_t* a, const uint8_t* b, unsigned m,
 }
 
 // The full comparison of an exact pattern of any length, charged to
-// `words`: below a word byte by byte, as one word.
+// `words`: below a word as one word, byte by byte (from 4 characters on a
+// 64-bit host two 32-bit words).
 template <class L, bool kWhere = true>
 KUMEL_HOT unsigned exact_differs(const uint8_t* a, const uint8_t* b, unsigned m, int& words) {
   if (m < sizeof(uintptr_t)) {
     --words;
+    if (sizeof(uintptr_t) > 4 && m >= 4) {
+      // Two 32-bit words, the second overlapping the first.
+      uint32_t x, y;
+      __builtin_memcpy(&x, a, 4), __builtin_memcpy(&y, b, 4);
+      if (x != y) return kWhere ? lowest_set_byte(x ^ y) : 0;
+      __builtin_memcpy(&x, a + m - 4, 4), __builtin_memcpy(&y, b + m - 4, 4);
+      if (x != y) return kWhere ? m - 4 + lowest_set_byte(x ^ y) : 0;
+      return m;
+    }
     for (unsigned k = 0; k < m; ++k)
       if (a[k] != b[k]) return k;
     return m;
