@@ -1551,6 +1551,40 @@ __attribute__((noinline)) unsigned search(const uint8_t* pattern, unsigned m, co
 // right (below).
 constexpr unsigned kShortPattern = 8;
 
+// occurrence (below) past its first comparison: the first wanted, the
+// first start the walk would try did not match, n > m.
+KUMEL_HOT unsigned past_first(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned how) {
+  const bool wildcard = how & kWildcard, from_right = how & kFromRight;
+  // From the right, a short exact pattern in a text of few letters is often
+  // found a few starts before the last: the next three are compared too,
+  // one by one. (From the left, where the texts measured hold their matches
+  // further on, that cost more than it saved.)
+  if (from_right && !wildcard && m >= 2 && m <= kShortPattern) {
+    const unsigned first = n - m, starts = n - m + 1, tries = starts < 4 ? starts : 4;
+    for (unsigned k = 1; k < tries; ++k)
+      if (exact_at(pattern, m, text + first - k)) return first - k + 1;
+    if (starts <= 4) return 0;
+  }
+  if (m == 1 && !(wildcard && pattern[0] == '?')) {
+#if KUMEL_SEARCH_LIBC
+    // The C library's scans for one byte take the processor's widest
+    // instructions, with less to set up than a walk.
+    const void* at = from_right ? memrchr(text, pattern[0], n) : __builtin_memchr(text, pattern[0], n);
+    return at == nullptr ? 0 : static_cast<unsigned>(static_cast<const uint8_t*>(at) - text) + 1;
+#else
+    return byte_first<DefaultLanes>(pattern[0], text, n, from_right);
+#endif
+  }
+#if KUMEL_SEARCH_AVX2
+  // The most common search of all, straight to its walk.
+  if (use_avx2 && !wildcard) {
+    const unsigned at = first_exact_avx2(pattern, m, text, n, from_right);
+    return !(at & kGaveUp) ? at : answer_from_all_starts(pattern, m, text, n, 1, how, at);
+  }
+#endif
+  return search(pattern, m, text, n, 1, how);
+}
+
 // nth_occurrence for the entry points, with what is wanted as bits.
 KUMEL_HOT unsigned occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned nth,
                               unsigned how) {
@@ -1559,46 +1593,42 @@ KUMEL_HOT unsigned occurrence(const uint8_t* pattern, unsigned m, const uint8_t*
     // The first wanted: a pattern found at the first start the walk would
     // try (the last from the right) is answered by one comparison; one
     // character by a scan for one byte. Nothing to prepare for either.
-    const bool wildcard = how & kWildcard, from_right = how & kFromRight;
-    const unsigned first = from_right ? n - m : 0;
-    if (matches_at(pattern, m, text + first, wildcard)) return first + 1;
+    const unsigned first = how & kFromRight ? n - m : 0;
+    if (matches_at(pattern, m, text + first, how & kWildcard)) return first + 1;
     if (n == m) return 0;
-    // From the right, a short exact pattern in a text of few letters is
-    // often found a few starts before the last: the next three are compared
-    // too, one by one. (From the left, where the texts measured hold their
-    // matches further on, that cost more than it saved.)
-    if (from_right && !wildcard && m >= 2 && m <= kShortPattern) {
-      const unsigned starts = n - m + 1, tries = starts < 4 ? starts : 4;
-      for (unsigned k = 1; k < tries; ++k)
-        if (exact_at(pattern, m, text + first - k)) return first - k + 1;
-      if (starts <= 4) return 0;
-    }
-    if (m == 1 && !(wildcard && pattern[0] == '?')) {
-#if KUMEL_SEARCH_LIBC
-      // The C library's scans for one byte take the processor's widest
-      // instructions, with less to set up than a walk.
-      const void* at = from_right ? memrchr(text, pattern[0], n) : __builtin_memchr(text, pattern[0], n);
-      return at == nullptr ? 0 : static_cast<unsigned>(static_cast<const uint8_t*>(at) - text) + 1;
-#else
-      return byte_first<DefaultLanes>(pattern[0], text, n, from_right);
-#endif
-    }
-#if KUMEL_SEARCH_AVX2
-    // The most common search of all, straight to its walk.
-    if (use_avx2 && !wildcard) {
-      const unsigned at = first_exact_avx2(pattern, m, text, n, from_right);
-      return !(at & kGaveUp) ? at : answer_from_all_starts(pattern, m, text, n, 1, how, at);
-    }
-#endif
+    return past_first(pattern, m, text, n, how);
   }
   return search(pattern, m, text, n, nth, how);
 }
 
 }  // namespace
 
+namespace {
+
+// occurrence, and past_first, apart.
+__attribute__((noinline)) unsigned occurrence_apart(const uint8_t* pattern, unsigned m, const uint8_t* text,
+                                                    unsigned n, unsigned nth, unsigned how) {
+  return occurrence(pattern, m, text, n, nth, how);
+}
+__attribute__((noinline)) unsigned past_first_apart(const uint8_t* pattern, unsigned m, const uint8_t* text,
+                                                    unsigned n, unsigned how) {
+  return past_first(pattern, m, text, n, how);
+}
+
+}  // namespace
+
 unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
                         bool from_right, unsigned nth) {
-  return occurrence(pattern, m, text, n, nth, (wildcard ? kWildcard : 0) | (from_right ? kFromRight : 0));
+  const unsigned how = (wildcard ? kWildcard : 0) | (from_right ? kFromRight : 0);
+  // The wildcard routines' first start compared here, where that calls
+  // nothing and saves nothing; what follows apart.
+  if (wildcard && nth == 1 && m != 0 && m <= n) {
+    const unsigned first = from_right ? n - m : 0;
+    if (joker_at(pattern, m, text + first)) return first + 1;
+    if (n == m) return 0;
+    return past_first_apart(pattern, m, text, n, how);
+  }
+  return occurrence_apart(pattern, m, text, n, nth, how);
 }
 
 bool wildcard_matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text) {
