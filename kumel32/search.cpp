@@ -324,17 +324,17 @@ struct Sse2Lanes {
     return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), c);
   }
   static KUMEL_HOT uint32_t equal(const uint8_t* s, Vec c) { return static_cast<uint32_t>(_mm_movemask_epi8(eq(s, c))); }
-  static KUMEL_HOT uint32_t both(const uint8_t* s1, Vec c1, const uint8_t* s2, Vec c2) {
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(eq(s1, c1), eq(s2, c2))));
-  }
-  static KUMEL_HOT unsigned count(uint32_t mask) { return count_bits(mask); }
   static KUMEL_HOT Vec both_vec(const uint8_t* s1, Vec c1, const uint8_t* s2, Vec c2) {
     return _mm_and_si128(eq(s1, c1), eq(s2, c2));
   }
   static KUMEL_HOT uint32_t bits(Vec v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
-  static KUMEL_HOT bool none(Vec a, Vec b, Vec c, Vec d) {
-    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0;
+  static KUMEL_HOT uint32_t both(const uint8_t* s1, Vec c1, const uint8_t* s2, Vec c2) {
+    return bits(both_vec(s1, c1, s2, c2));
   }
+  static KUMEL_HOT bool none(Vec a, Vec b, Vec c, Vec d) {
+    return bits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0;
+  }
+  static KUMEL_HOT unsigned count(uint32_t mask) { return count_bits(mask); }
   // The comparisons 16 places a chunk; its failing places are the bits set.
   static constexpr unsigned kChunk = 16, kJokerChunk = 16;
   static KUMEL_HOT uint32_t chunk_fails(const uint8_t* a, const uint8_t* b) {
@@ -369,7 +369,7 @@ struct Avx2Lanes {
     return static_cast<uint32_t>(_mm256_movemask_epi8(eq(s, c)));
   }
   KUMEL_AVX2_CODE static inline uint32_t both(const uint8_t* s1, Vec c1, const uint8_t* s2, Vec c2) {
-    return static_cast<uint32_t>(_mm256_movemask_epi8(both_vec(s1, c1, s2, c2)));
+    return bits(both_vec(s1, c1, s2, c2));
   }
   KUMEL_AVX2_CODE static inline Vec both_vec(const uint8_t* s1, Vec c1, const uint8_t* s2, Vec c2) {
     return _mm256_and_si256(eq(s1, c1), eq(s2, c2));
@@ -398,6 +398,84 @@ struct Avx2Lanes {
 };
 #endif
 
+// The blocks of starts of a text that pass a filter of one place (kOne) or
+// two, in the walk's direction (kRight: from the right); s1 and s2 are the
+// text at the filter's places, starts at least a block; the wider lanes
+// only. visit(mask, base) is called for each block some start passes, its
+// mask limited to the starts no call had before, until it returns true
+// (then true). Four blocks a step, one test for all four where none passes;
+// past them the four that end at the last start (from the right: begin at
+// the first); with fewer starts than four blocks, a block a step, the last
+// overlapping the one before.
+template <class L, bool kOne, bool kRight, class Visit>
+KUMEL_HOT bool passing_blocks(const uint8_t* s1, uint8_t b1, const uint8_t* s2, uint8_t b2, unsigned starts,
+                              Visit&& visit) {
+  constexpr unsigned kBlock = L::kBlock;
+  static_assert(L::kShift == 0, "one bit a start");
+  const typename L::Vec c1 = L::splat(b1), c2 = L::splat(b2);
+  // The four blocks from i: false when no start passes there, else each
+  // one's mask in mk0 to mk3.
+  uint32_t mk0, mk1, mk2, mk3;
+  const auto four = [&](unsigned i) -> bool {
+    typename L::Vec a, b, c, d;
+    if (kOne) {
+      a = L::eq(s1 + i, c1), b = L::eq(s1 + i + kBlock, c1);
+      c = L::eq(s1 + i + 2 * kBlock, c1), d = L::eq(s1 + i + 3 * kBlock, c1);
+    } else {
+      a = L::both_vec(s1 + i, c1, s2 + i, c2), b = L::both_vec(s1 + i + kBlock, c1, s2 + i + kBlock, c2);
+      c = L::both_vec(s1 + i + 2 * kBlock, c1, s2 + i + 2 * kBlock, c2);
+      d = L::both_vec(s1 + i + 3 * kBlock, c1, s2 + i + 3 * kBlock, c2);
+    }
+    if (L::none(a, b, c, d)) return false;
+    mk0 = L::bits(a), mk1 = L::bits(b), mk2 = L::bits(c), mk3 = L::bits(d);
+    return true;
+  };
+  // Those four visited in the walk's direction, from base i.
+  const auto in_order = [&](unsigned i) {
+    if (kRight)
+      return (mk3 != 0 && visit(mk3, i + 3 * kBlock)) || (mk2 != 0 && visit(mk2, i + 2 * kBlock)) ||
+             (mk1 != 0 && visit(mk1, i + kBlock)) || (mk0 != 0 && visit(mk0, i));
+    return (mk0 != 0 && visit(mk0, i)) || (mk1 != 0 && visit(mk1, i + kBlock)) ||
+           (mk2 != 0 && visit(mk2, i + 2 * kBlock)) || (mk3 != 0 && visit(mk3, i + 3 * kBlock));
+  };
+  const auto block = [&](unsigned i) -> uint32_t {
+    return kOne ? L::equal(s1 + i, c1) : L::both(s1 + i, c1, s2 + i, c2);
+  };
+  const auto visit_block = [&](uint32_t mask, unsigned i) { return mask != 0 && visit(mask, i); };
+  if (!kRight) {
+    unsigned i = 0;
+    for (; i + 4 * kBlock <= starts; i += 4 * kBlock)
+      if (four(i) && in_order(i)) return true;
+    if (i >= starts) return false;
+    if (starts >= 4 * kBlock) {
+      const unsigned base = starts - 4 * kBlock;
+      if (!four(base)) return false;
+      const auto unseen = [&](uint32_t mask, unsigned at) { return at < i ? mask & ~low_bits(i - at) : mask; };
+      mk0 = unseen(mk0, base), mk1 = unseen(mk1, base + kBlock), mk2 = unseen(mk2, base + 2 * kBlock);
+      mk3 = unseen(mk3, base + 3 * kBlock);
+      return in_order(base);
+    }
+    for (; i + kBlock <= starts; i += kBlock)
+      if (visit_block(block(i), i)) return true;
+    if (i >= starts) return false;
+    const unsigned base = starts - kBlock;  // overlaps starts already visited
+    return visit_block(block(base) & ~low_bits(i - base), base);
+  }
+  unsigned end = starts;
+  for (; end >= 4 * kBlock; end -= 4 * kBlock)
+    if (four(end - 4 * kBlock) && in_order(end - 4 * kBlock)) return true;
+  if (end == 0) return false;
+  if (starts >= 4 * kBlock) {
+    if (!four(0)) return false;
+    const auto unseen = [&](uint32_t mask, unsigned at) { return mask & low_bits(end > at ? end - at : 0); };
+    mk3 = unseen(mk3, 3 * kBlock), mk2 = unseen(mk2, 2 * kBlock), mk1 = unseen(mk1, kBlock), mk0 = unseen(mk0, 0);
+    return in_order(0);
+  }
+  for (; end >= kBlock; end -= kBlock)
+    if (visit_block(block(end - kBlock), end - kBlock)) return true;
+  return end > 0 && visit_block(block(0) & low_bits(end), 0);
+}
+
 // What a count of passing starts stops at: the first, the nth, none (how
 // many there are).
 enum class Want { kFirst, kNth, kCount };
@@ -405,40 +483,25 @@ enum class Want { kFirst, kNth, kCount };
 // A pattern whose filter is its whole comparison (see Needle): an exact
 // one of one or two characters, a wildcard one with at most two that are
 // not "?". The first or the nth start that passes from the left (or kRight
-// from the right), or how many pass: counted by blocks, four blocks a step,
-// with nothing else to prepare. s1 and s2 are the text at the filter's
-// places (kOne: one place); the wider lanes only.
+// from the right), or how many pass: the bits of the blocks (passing_blocks)
+// counted, with nothing else to prepare.
 template <class L, bool kOne, bool kRight, Want kWant>
 KUMEL_HOT unsigned passing_starts(const uint8_t* s1, uint8_t b1, const uint8_t* s2, uint8_t b2, unsigned starts,
                                   unsigned nth) {
-  constexpr unsigned kBlock = L::kBlock;
   constexpr bool kCount = kWant == Want::kCount;
-  static_assert(L::kShift == 0, "one bit a start");
   unsigned seen = 0;
-  if (starts < kBlock) {
+  if (starts < L::kBlock) {
     for (unsigned k = 0; k < starts; ++k) {
       const unsigned i = kRight ? starts - 1 - k : k;
       if (s1[i] == b1 && (kOne || s2[i] == b2) && ++seen == nth && !kCount) return i + 1;
     }
     return kCount ? seen : 0;
   }
-  const typename L::Vec c1 = L::splat(b1), c2 = L::splat(b2);
-  const auto none4 = [&](unsigned i) -> bool {
-    if (kOne) return L::none(L::eq(s1 + i, c1), L::eq(s1 + i + kBlock, c1), L::eq(s1 + i + 2 * kBlock, c1),
-                             L::eq(s1 + i + 3 * kBlock, c1));
-    return L::none(L::both_vec(s1 + i, c1, s2 + i, c2), L::both_vec(s1 + i + kBlock, c1, s2 + i + kBlock, c2),
-                   L::both_vec(s1 + i + 2 * kBlock, c1, s2 + i + 2 * kBlock, c2),
-                   L::both_vec(s1 + i + 3 * kBlock, c1, s2 + i + 3 * kBlock, c2));
-  };
-  const auto mask_at = [&](unsigned i) -> uint32_t {
-    return kOne ? L::equal(s1 + i, c1) : L::both(s1 + i, c1, s2 + i, c2);
-  };
   // A block's starts that pass, base + bit: true when the wanted one is
   // among them (its start, from 1, in `at`).
   unsigned at = 0;
   const auto take = [&](uint32_t mask, unsigned base) {
     if (kWant == Want::kFirst) {
-      if (mask == 0) return false;
       at = base + (kRight ? top_bit(mask) : static_cast<unsigned>(__builtin_ctz(mask))) + 1;
       return true;
     }
@@ -447,38 +510,7 @@ KUMEL_HOT unsigned passing_starts(const uint8_t* s1, uint8_t b1, const uint8_t* 
     at = base + select32(mask, kRight ? c - (nth - seen) : nth - seen - 1) + 1;
     return true;
   };
-  // Past the steps of four blocks, the four that end at the last start (or
-  // begin at the first from the right) when no start passes there; else a
-  // block at a time.
-  if (!kRight) {
-    unsigned i = 0;
-    for (; i + 4 * kBlock <= starts; i += 4 * kBlock) {
-      if (none4(i)) continue;
-      if (take(mask_at(i), i) || take(mask_at(i + kBlock), i + kBlock) ||
-          take(mask_at(i + 2 * kBlock), i + 2 * kBlock) || take(mask_at(i + 3 * kBlock), i + 3 * kBlock))
-        return at;
-    }
-    if (i < starts && starts >= 4 * kBlock && none4(starts - 4 * kBlock)) return kCount ? seen : 0;
-    for (; i + kBlock <= starts; i += kBlock)
-      if (take(mask_at(i), i)) return at;
-    if (i < starts) {
-      const unsigned base = starts - kBlock;  // overlaps starts already counted
-      if (take(mask_at(base) & ~low_bits(i - base), base)) return at;
-    }
-    return kCount ? seen : 0;
-  }
-  unsigned end = starts;
-  for (; end >= 4 * kBlock; end -= 4 * kBlock) {
-    const unsigned i = end - 4 * kBlock;
-    if (none4(i)) continue;
-    if (take(mask_at(i + 3 * kBlock), i + 3 * kBlock) || take(mask_at(i + 2 * kBlock), i + 2 * kBlock) ||
-        take(mask_at(i + kBlock), i + kBlock) || take(mask_at(i), i))
-      return at;
-  }
-  if (end > 0 && starts >= 4 * kBlock && none4(0)) return kCount ? seen : 0;
-  for (; end >= kBlock; end -= kBlock)
-    if (take(mask_at(end - kBlock), end - kBlock)) return at;
-  if (end > 0 && take(mask_at(0) & low_bits(end), 0)) return at;
+  if (passing_blocks<L, kOne, kRight>(s1, b1, s2, b2, starts, take)) return at;
   return kCount ? seen : 0;
 }
 
@@ -1358,72 +1390,10 @@ KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t*
     }
     return 0;
   }
-  const typename L::Vec c1 = L::splat(b1), c2 = L::splat(b2);
-  // The four blocks from i: false when no start passes there, else each
-  // one's mask in mk.
-  uint32_t mk0, mk1, mk2, mk3;
-  const auto four = [&](unsigned i) -> bool {
-    const auto a = L::both_vec(s1 + i, c1, s2 + i, c2), b = L::both_vec(s1 + i + kBlock, c1, s2 + i + kBlock, c2),
-               c = L::both_vec(s1 + i + 2 * kBlock, c1, s2 + i + 2 * kBlock, c2),
-               d = L::both_vec(s1 + i + 3 * kBlock, c1, s2 + i + 3 * kBlock, c2);
-    if (L::none(a, b, c, d)) return false;
-    mk0 = L::bits(a), mk1 = L::bits(b), mk2 = L::bits(c), mk3 = L::bits(d);
-    return true;
-  };
-  const auto mask_at = [&](unsigned i) -> uint32_t { return L::both(s1 + i, c1, s2 + i, c2); };
   unsigned r = 0;
-  if (!kRight) {
-    unsigned i = 0;
-    for (; i + 4 * kBlock <= starts; i += 4 * kBlock) {
-      if (!four(i)) continue;
-      if ((mk0 != 0 && (r = compare(mk0, i)) != 0) || (mk1 != 0 && (r = compare(mk1, i + kBlock)) != 0) ||
-          (mk2 != 0 && (r = compare(mk2, i + 2 * kBlock)) != 0) || (mk3 != 0 && (r = compare(mk3, i + 3 * kBlock)) != 0))
-        return r;
-    }
-    if (i >= starts) return 0;
-    if (starts >= 4 * kBlock) {
-      // The four blocks that end at the last start, less those seen.
-      const unsigned base = starts - 4 * kBlock;
-      if (!four(base)) return 0;
-      const auto seen_off = [&](uint32_t mask, unsigned at) { return at < i ? mask & ~low_bits(i - at) : mask; };
-      mk0 = seen_off(mk0, base), mk1 = seen_off(mk1, base + kBlock), mk2 = seen_off(mk2, base + 2 * kBlock);
-      mk3 = seen_off(mk3, base + 3 * kBlock);
-      if ((mk0 != 0 && (r = compare(mk0, base)) != 0) || (mk1 != 0 && (r = compare(mk1, base + kBlock)) != 0) ||
-          (mk2 != 0 && (r = compare(mk2, base + 2 * kBlock)) != 0) || (mk3 != 0 && (r = compare(mk3, base + 3 * kBlock)) != 0))
-        return r;
-      return 0;
-    }
-    for (; i + kBlock <= starts; i += kBlock)
-      if ((r = compare(mask_at(i), i)) != 0) return r;
-    if (i < starts) {
-      const unsigned base = starts - kBlock;  // overlaps starts already seen
-      return compare(mask_at(base) & ~low_bits(i - base), base);
-    }
-    return 0;
-  }
-  unsigned end = starts;
-  for (; end >= 4 * kBlock; end -= 4 * kBlock) {
-    const unsigned i = end - 4 * kBlock;
-    if (!four(i)) continue;
-    if ((mk3 != 0 && (r = compare(mk3, i + 3 * kBlock)) != 0) || (mk2 != 0 && (r = compare(mk2, i + 2 * kBlock)) != 0) ||
-        (mk1 != 0 && (r = compare(mk1, i + kBlock)) != 0) || (mk0 != 0 && (r = compare(mk0, i)) != 0))
-      return r;
-  }
-  if (end == 0) return 0;
-  if (starts >= 4 * kBlock) {
-    // The four blocks from the first start, less those seen.
-    if (!four(0)) return 0;
-    const auto seen_off = [&](uint32_t mask, unsigned at) { return mask & low_bits(end > at ? end - at : 0); };
-    mk3 = seen_off(mk3, 3 * kBlock), mk2 = seen_off(mk2, 2 * kBlock), mk1 = seen_off(mk1, kBlock);
-    mk0 = seen_off(mk0, 0);
-    if ((mk3 != 0 && (r = compare(mk3, 3 * kBlock)) != 0) || (mk2 != 0 && (r = compare(mk2, 2 * kBlock)) != 0) ||
-        (mk1 != 0 && (r = compare(mk1, kBlock)) != 0) || (mk0 != 0 && (r = compare(mk0, 0)) != 0))
-      return r;
-    return 0;
-  }
-  for (; end >= kBlock; end -= kBlock)
-    if ((r = compare(mask_at(end - kBlock), end - kBlock)) != 0) return r;
-  return end > 0 ? compare(mask_at(0) & low_bits(end), 0) : 0;
+  passing_blocks<L, false, kRight>(s1, b1, s2, b2, starts,
+                                   [&](uint32_t mask, unsigned base) { return (r = compare(mask, base)) != 0; });
+  return r;
 }
 // Where the first walk gave up (`walked`): the learning walk over the
 // starts it left, kGaveUp as it gives it.
