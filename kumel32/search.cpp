@@ -340,6 +340,15 @@ struct Sse2Lanes {
   static KUMEL_HOT uint32_t chunk_fails(const uint8_t* a, const uint8_t* b) {
     return equal(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))) ^ 0xFFFFu;
   }
+  // Whether a and b hold the same m bytes, m from 16 to 32: two chunks, the
+  // second ending at m.
+  static KUMEL_HOT bool same_two_chunks(const uint8_t* a, const uint8_t* b, unsigned m) {
+    const __m128i first = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+    const __m128i last = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + m - 16)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + m - 16)));
+    return _mm_movemask_epi8(_mm_and_si128(first, last)) == 0xFFFF;
+  }
   static KUMEL_HOT uint32_t joker_chunk_fails(const uint8_t* a, const uint8_t* b) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
     const __m128i ok = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))),
@@ -1201,7 +1210,8 @@ KUMEL_HOT bool same_two_words(const uint8_t* a, const uint8_t* b, unsigned m) {
 
 // Whether the exact pattern p[0..m) stands at t: its ends first (patterns
 // that almost match mostly differ there), then all of it; up to twice a word
-// in two overlapping words.
+// in two overlapping words, up to twice a chunk in two overlapping chunks.
+template <class L = DefaultLanes>
 KUMEL_HOT bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
   if (t[0] != p[0] || t[m - 1] != p[m - 1]) return false;
 #if defined(__x86_64__)
@@ -1212,11 +1222,11 @@ KUMEL_HOT bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
   if (m < 4) return m < 3 || t[1] == p[1];
   if (m <= 8) return same_two_words<uint32_t>(p, t, m);
   if (m <= 2 * sizeof(uintptr_t)) return same_two_words<uintptr_t>(p, t, m);
-  constexpr unsigned C = DefaultLanes::kChunk;
-  if (C != 0 && m >= C && m <= 2 * C)
-    return (DefaultLanes::chunk_fails(p, t) | DefaultLanes::chunk_fails(p + m - C, t + m - C)) == 0;
+  constexpr unsigned C = L::kChunk;
+  if constexpr (C != 0)  // past two words here; a chunk may be longer (32-bit builds)
+    if ((2 * sizeof(uintptr_t) >= C || m >= C) && m <= 2 * C) return L::same_two_chunks(p, t, m);
   int unbudgeted = 0;
-  return chunks_differ<DefaultLanes, false>(p, t, m, unbudgeted) == m;
+  return chunks_differ<L, false>(p, t, m, unbudgeted) == m;
 }
 
 // Whether the wildcard pattern p[0..m) stands at t: the last place first
@@ -1616,21 +1626,16 @@ bool use_widest_lanes(bool on) {
 #endif
 }
 
-unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
-  if (m == 0 || m > n) return 0;
+namespace {
+
+// count_occurrences past the starts that cannot match before the first
+// that may, m from 1 to n.
+__attribute__((noinline)) unsigned count_from(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
+                                              bool wildcard) {
   if (m == n) return matches_at(pattern, m, text, wildcard);  // the one start
-#if KUMEL_SEARCH_LIBC
-  if (m == 1 && !(wildcard && pattern[0] == '?')) {
-    // None before the first the C library's scan finds, nor at all without.
-    const void* at = __builtin_memchr(text, pattern[0], n);
-    if (at == nullptr) return 0;
-    const unsigned skip = static_cast<unsigned>(static_cast<const uint8_t*>(at) - text);
-    text += skip, n -= skip;
-  }
-#endif
   const unsigned how = kCount | (wildcard ? kWildcard : 0);
 #if KUMEL_SEARCH_AVX2
-  if (use_avx2 && !wildcard && m < n) {
+  if (use_avx2 && !wildcard) {
     if (m == 1) return passing_avx2<true, false, Want::kCount>(text, pattern[0], text, pattern[0], n, 256);
     if (m == 2) return passing_avx2<false, false, Want::kCount>(text + 1, pattern[1], text, pattern[0], n - 1, 256);
     const unsigned c = count_exact_avx2(pattern, m, text, n);
@@ -1638,6 +1643,29 @@ unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* te
   }
 #endif
   return search(pattern, m, text, n, 256, how);  // 256: more than any text has
+}
+
+// count_occurrences, inline in CONTA.
+KUMEL_HOT unsigned count_of(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
+  if (m == 0 || m > n) return 0;
+  if (m == n) return matches_at(pattern, m, text, wildcard);  // the one start
+#if KUMEL_SEARCH_LIBC
+  if (!(wildcard && pattern[0] == '?')) {
+    // No start before the first that holds the pattern's first character,
+    // which the C library's scan finds; none at all without one.
+    const void* at = __builtin_memchr(text, pattern[0], n - m + 1);
+    if (at == nullptr) return 0;
+    const unsigned skip = static_cast<unsigned>(static_cast<const uint8_t*>(at) - text);
+    text += skip, n -= skip;
+  }
+#endif
+  return count_from(pattern, m, text, n, wildcard);
+}
+
+}  // namespace
+
+unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
+  return count_of(pattern, m, text, n, wildcard);
 }
 
 BYTE POSRL(const ShortString& SUB, const ShortString& STR, BYTE START) {
@@ -1664,7 +1692,7 @@ BYTE CONTA(const ShortString& STR, const ShortString& STRINGA, BYTE START, BOOLE
   } else {
     n = START < STRINGA.length() ? START : STRINGA.length();
   }
-  return static_cast<BYTE>(count_occurrences(STR.data(), STR.length(), part, n, false));
+  return static_cast<BYTE>(count_of(STR.data(), STR.length(), part, n, false));
 }
 
 namespace {
