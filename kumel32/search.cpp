@@ -916,7 +916,7 @@ class Walk {
   // search behind would read.
   static constexpr unsigned kFew = kBlock;
   static constexpr bool kWord = std::is_same_v<L, WordLanes>;
-  static constexpr int kFirstWords = 96;
+  static constexpr int kFirstWords = 40;
   int starting_budget(unsigned n, unsigned m) const { return starting_budget(starts_, n, m, nd_.wildcard); }
 
  public:
