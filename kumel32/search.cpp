@@ -1531,6 +1531,19 @@ __attribute__((noinline)) unsigned search(const uint8_t* pattern, unsigned m, co
 // right (below).
 constexpr unsigned kShortPattern = 8;
 
+// The first place of the byte c in t[0..n) from the left (or the last),
+// from 1; 0 when there is none.
+KUMEL_HOT unsigned one_byte(uint8_t c, const uint8_t* t, unsigned n, bool from_right) {
+#if KUMEL_SEARCH_LIBC
+  // The C library's scans for one byte take the processor's widest
+  // instructions, with less to set up than a walk.
+  const void* at = from_right ? memrchr(t, c, n) : __builtin_memchr(t, c, n);
+  return at == nullptr ? 0 : static_cast<unsigned>(static_cast<const uint8_t*>(at) - t) + 1;
+#else
+  return byte_first<DefaultLanes>(c, t, n, from_right);
+#endif
+}
+
 // occurrence (below) past its first comparison: the first wanted, the
 // first start the walk would try did not match, n > m.
 KUMEL_HOT unsigned past_first(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned how) {
@@ -1545,16 +1558,7 @@ KUMEL_HOT unsigned past_first(const uint8_t* pattern, unsigned m, const uint8_t*
       if (exact_at(pattern, m, text + first - k)) return first - k + 1;
     if (starts <= 4) return 0;
   }
-  if (m == 1 && !(wildcard && pattern[0] == '?')) {
-#if KUMEL_SEARCH_LIBC
-    // The C library's scans for one byte take the processor's widest
-    // instructions, with less to set up than a walk.
-    const void* at = from_right ? memrchr(text, pattern[0], n) : __builtin_memchr(text, pattern[0], n);
-    return at == nullptr ? 0 : static_cast<unsigned>(static_cast<const uint8_t*>(at) - text) + 1;
-#else
-    return byte_first<DefaultLanes>(pattern[0], text, n, from_right);
-#endif
-  }
+  if (m == 1 && !(wildcard && pattern[0] == '?')) return one_byte(pattern[0], text, n, from_right);
 #if KUMEL_SEARCH_AVX2
   // The most common search of all, straight to its walk.
   if (use_avx2 && !wildcard) {
@@ -1569,6 +1573,11 @@ KUMEL_HOT unsigned past_first(const uint8_t* pattern, unsigned m, const uint8_t*
 KUMEL_HOT unsigned occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned nth,
                               unsigned how) {
   if (m == 0 || m > n || nth == 0) return 0;
+#if KUMEL_SEARCH_LIBC
+  // From the left, one character is the C library's scan at once: it tests
+  // the first place as soon as a comparison would.
+  if (m == 1 && nth == 1 && how == 0) return one_byte(pattern[0], text, n, false);
+#endif
   if (nth == 1) {
     // The first wanted: a pattern found at the first start the walk would
     // try (the last from the right) is answered by one comparison; one
