@@ -1558,6 +1558,12 @@ KUMEL_HOT unsigned past_first(const uint8_t* pattern, unsigned m, const uint8_t*
       if (exact_at(pattern, m, text + first - k)) return first - k + 1;
     if (starts <= 4) return 0;
   }
+#if KUMEL_SEARCH_AVX2
+  // From the right the one-place count of passing starts costs about 30
+  // instructions less than memrchr on a text that lacks the character.
+  if (m == 1 && from_right && use_avx2 && !(wildcard && pattern[0] == '?'))
+    return passing_avx2<true, true, Want::kFirst>(text, pattern[0], text, pattern[0], n, 1);
+#endif
   if (m == 1 && !(wildcard && pattern[0] == '?')) return one_byte(pattern[0], text, n, from_right);
 #if KUMEL_SEARCH_AVX2
   // The most common search of all, straight to its walk.
