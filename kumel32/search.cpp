@@ -1664,6 +1664,12 @@ __attribute__((noinline)) unsigned count_from(const uint8_t* pattern, unsigned m
 KUMEL_HOT unsigned count_of(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
   if (m == 0 || m > n) return 0;
   if (m == n) return matches_at(pattern, m, text, wildcard);  // the one start
+#if KUMEL_SEARCH_AVX2
+  // One character: the count of passing starts at once, which costs less
+  // than the C library's scan on a text that lacks it.
+  if (m == 1 && use_avx2 && !(wildcard && pattern[0] == '?'))
+    return passing_avx2<true, false, Want::kCount>(text, pattern[0], text, pattern[0], n, 256);
+#endif
 #if KUMEL_SEARCH_LIBC
   if (!(wildcard && pattern[0] == '?')) {
     // No start before the first that holds the pattern's first character,
