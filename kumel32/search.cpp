@@ -552,6 +552,35 @@ inline unsigned first_other(const uint8_t* p, unsigned from, unsigned to, uint8_
   return to;
 }
 
+// The first place k in [0, m) with p[k] neither "?" nor c, else m: a
+// machine word at a time (a byte differs from b when the exact zero-byte
+// test of x ^ b...b finds it not zero).
+__attribute__((noinline)) unsigned first_other_literal(const uint8_t* p, unsigned m, uint8_t c) {
+  unsigned k = 0;
+#if defined(__SSE2__)
+  // Sixteen places a step where there are.
+  const __m128i jokers = _mm_set1_epi8('?'), cs = _mm_set1_epi8(static_cast<char>(c));
+  for (; k + 16 <= m; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const unsigned known = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, jokers), _mm_cmpeq_epi8(x, cs))));
+    if (known != 0xFFFFu) return k + static_cast<unsigned>(__builtin_ctz(~known));
+  }
+#endif
+  using Word = uintptr_t;
+  constexpr unsigned kW = sizeof(Word);
+  constexpr Word kOnes = ~Word(0) / 0xFF;
+  const auto not_zero = [](Word v) { return (((v & (kOnes * 0x7F)) + kOnes * 0x7F) | v) & (kOnes * 0x80); };
+  for (; k + kW <= m; k += kW) {
+    Word x;
+    __builtin_memcpy(&x, p + k, kW);
+    const Word other = not_zero(x ^ (kOnes * '?')) & not_zero(x ^ (kOnes * c));
+    if (other != 0) return k + lowest_set_byte(other);
+  }
+  for (; k < m; ++k)
+    if (p[k] != '?' && p[k] != c) return k;
+  return m;
+}
+
 // Whether p[0..m) holds the byte c: a machine word at a time (a word holds c
 // when x ^ c...c has a zero byte, which the borrow test finds exactly).
 inline bool holds(const uint8_t* p, unsigned m, uint8_t c) {
@@ -634,12 +663,10 @@ struct Needle {
     if (literals == 1) o2 = o1;
     // Two places holding the same byte filter like one: the first literal
     // place with another byte instead, wherever it is (a..a?a..aba..a).
-    if (o2 != o1 && p[o2] == p[o1])
-      for (unsigned k = 0; k < m; ++k)
-        if (p[k] != '?' && p[k] != p[o1]) {
-          o2 = k;
-          break;
-        }
+    if (o2 != o1 && p[o2] == p[o1]) {
+      const unsigned k = first_other_literal(p, m, p[o1]);
+      if (k < m) o2 = k;
+    }
   }
   void consider(unsigned from, unsigned to, unsigned& r1, unsigned& r2) {
     for (unsigned k = from; k < to; ++k) {
