@@ -581,6 +581,33 @@ __attribute__((noinline)) unsigned first_other_literal(const uint8_t* p, unsigne
   return m;
 }
 
+// How many places of p[0..m) are not "?", counted up to 3: 16 places a
+// step with SSE2, a machine word a step without.
+inline unsigned literals_up_to_three(const uint8_t* p, unsigned m) {
+  unsigned count = 0, k = 0;
+#if defined(__SSE2__)
+  const __m128i jokers = _mm_set1_epi8('?');
+  for (; k + 16 <= m && count < 3; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    count += count_bits(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, jokers))) ^ 0xFFFFu);
+  }
+#else
+  using Word = uintptr_t;
+  constexpr unsigned kW = sizeof(Word);
+  constexpr Word kOnes = ~Word(0) / 0xFF;
+  for (; k + kW <= m && count < 3; k += kW) {
+    Word x;
+    __builtin_memcpy(&x, p + k, kW);
+    x ^= kOnes * '?';
+    // A 1 in each byte that is not "?", added up by one multiplication.
+    const Word literal = ((((x & (kOnes * 0x7F)) + kOnes * 0x7F) | x) & (kOnes * 0x80)) >> 7;
+    count += static_cast<unsigned>((literal * kOnes) >> (8 * (kW - 1)));
+  }
+#endif
+  for (; k < m && count < 3; ++k) count += p[k] != '?';
+  return count < 3 ? count : 3;
+}
+
 // Whether p[0..m) holds the byte c: a machine word at a time (a word holds c
 // when x ^ c...c has a zero byte, which the borrow test finds exactly).
 inline bool holds(const uint8_t* p, unsigned m, uint8_t c) {
@@ -618,7 +645,7 @@ struct Needle {
     } else {
       // Whether there are none, one, two or more is all that counts.
       literals = 0;
-      for (unsigned k = 0; k < m && literals < 3; ++k) literals += p[k] != '?';
+      literals = literals_up_to_three(p, m);
       choose_wildcard();
     }
     c1 = p[o1];
@@ -1162,18 +1189,6 @@ __attribute__((noinline)) void all_starts(const uint8_t* pattern, unsigned m, co
     find_occurrences(pattern, m, text, n, wildcard, out);
 }
 
-// A wildcard pattern about as long as the text: its one or two starts
-// compared straight away, with nothing to prepare.
-unsigned few_wildcard_starts(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned starts,
-                             bool from_right, unsigned nth) {
-  for (unsigned k = 0, seen = 0; k < starts; ++k) {
-    const unsigned i = from_right ? starts - 1 - k : k;
-    unsigned j = 0;
-    while (j < m && (pattern[j] == text[i + j] || pattern[j] == '?')) ++j;
-    if (j == m && ++seen == nth) return i + 1;
-  }
-  return 0;
-}
 
 // The first (from 1) of the byte c in t[0..n) from the left or the right; 0
 // when it is not there.
@@ -1261,6 +1276,17 @@ KUMEL_HOT bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
 KUMEL_HOT bool joker_at(const uint8_t* p, unsigned m, const uint8_t* t) {
   if (m >= DefaultLanes::kJokerChunk && p[m - 1] != t[m - 1] && p[m - 1] != '?') return false;
   return jokers_differ<DefaultLanes, false>(p, t, m) == m;
+}
+
+// A wildcard pattern about as long as the text: its one or two starts
+// compared straight away, with nothing to prepare.
+unsigned few_wildcard_starts(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned starts,
+                             bool from_right, unsigned nth) {
+  for (unsigned k = 0, seen = 0; k < starts; ++k) {
+    const unsigned i = from_right ? starts - 1 - k : k;
+    if (joker_at(pattern, m, text + i) && ++seen == nth) return i + 1;
+  }
+  return 0;
 }
 
 // Whether the pattern stands at t, exactly or with "?" for any character.
