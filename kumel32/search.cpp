@@ -262,6 +262,14 @@ KUMEL_HOT unsigned lowest_set_byte(W v) {
   return static_cast<unsigned>(__builtin_ctz(static_cast<uint32_t>(v))) / 8;
 }
 
+// The top bit of each byte of the word v that is not zero, the others
+// clear: exact, no carry crosses a byte.
+template <class W>
+KUMEL_HOT W nonzero_bytes(W v) {
+  constexpr W kOnes = static_cast<W>(~W(0)) / 0xFF;
+  return (((v & (kOnes * 0x7F)) + kOnes * 0x7F) | v) & (kOnes * 0x80);
+}
+
 // One word W of a wildcard pattern at a against the text at b: a word whose
 // non-zero bytes are the places that fail (they differ and are no "?"), the
 // "?" bytes found by an exact zero-byte test.
@@ -271,9 +279,7 @@ KUMEL_HOT W joker_fails(const uint8_t* a, const uint8_t* b) {
   W x, y;
   __builtin_memcpy(&x, a, sizeof(W));
   __builtin_memcpy(&y, b, sizeof(W));
-  const W v = x ^ (kOnes * '?');
-  const W nonzero = (((v & (kOnes * 0x7F)) + kOnes * 0x7F) | v) & (kOnes * 0x80);
-  const W jokers = ((nonzero ^ (kOnes * 0x80)) >> 7) * 0xFF;
+  const W jokers = ((nonzero_bytes(x ^ (kOnes * '?')) ^ (kOnes * 0x80)) >> 7) * 0xFF;
   return (x ^ y) & ~jokers;
 }
 
@@ -562,18 +568,18 @@ __attribute__((noinline)) unsigned first_other_literal(const uint8_t* p, unsigne
   const __m128i jokers = _mm_set1_epi8('?'), cs = _mm_set1_epi8(static_cast<char>(c));
   for (; k + 16 <= m; k += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    const unsigned known = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, jokers), _mm_cmpeq_epi8(x, cs))));
+    const __m128i joker_or_c = _mm_or_si128(_mm_cmpeq_epi8(x, jokers), _mm_cmpeq_epi8(x, cs));
+    const unsigned known = static_cast<unsigned>(_mm_movemask_epi8(joker_or_c));
     if (known != 0xFFFFu) return k + static_cast<unsigned>(__builtin_ctz(~known));
   }
 #endif
   using Word = uintptr_t;
   constexpr unsigned kW = sizeof(Word);
   constexpr Word kOnes = ~Word(0) / 0xFF;
-  const auto not_zero = [](Word v) { return (((v & (kOnes * 0x7F)) + kOnes * 0x7F) | v) & (kOnes * 0x80); };
   for (; k + kW <= m; k += kW) {
     Word x;
     __builtin_memcpy(&x, p + k, kW);
-    const Word other = not_zero(x ^ (kOnes * '?')) & not_zero(x ^ (kOnes * c));
+    const Word other = nonzero_bytes(x ^ (kOnes * '?')) & nonzero_bytes(x ^ (kOnes * c));
     if (other != 0) return k + lowest_set_byte(other);
   }
   for (; k < m; ++k)
@@ -600,7 +606,7 @@ inline unsigned literals_up_to_three(const uint8_t* p, unsigned m) {
     __builtin_memcpy(&x, p + k, kW);
     x ^= kOnes * '?';
     // A 1 in each byte that is not "?", added up by one multiplication.
-    const Word literal = ((((x & (kOnes * 0x7F)) + kOnes * 0x7F) | x) & (kOnes * 0x80)) >> 7;
+    const Word literal = nonzero_bytes(x) >> 7;
     count += static_cast<unsigned>((literal * kOnes) >> (8 * (kW - 1)));
   }
 #endif
