@@ -558,13 +558,12 @@ inline unsigned first_other(const uint8_t* p, unsigned from, unsigned to, uint8_
   return to;
 }
 
-// The first place k in [0, m) with p[k] neither "?" nor c, else m: a
-// machine word at a time (a byte differs from b when the exact zero-byte
-// test of x ^ b...b finds it not zero).
+// The first place k in [0, m) with p[k] neither "?" nor c, else m: 16
+// places a step with SSE2, else a machine word a step (nonzero_bytes of
+// x ^ c...c marks the bytes of x that are not c).
 __attribute__((noinline)) unsigned first_other_literal(const uint8_t* p, unsigned m, uint8_t c) {
   unsigned k = 0;
 #if defined(__SSE2__)
-  // Sixteen places a step where there are.
   const __m128i jokers = _mm_set1_epi8('?'), cs = _mm_set1_epi8(static_cast<char>(c));
   for (; k + 16 <= m; k += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
