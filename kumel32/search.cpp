@@ -1623,6 +1623,9 @@ KUMEL_HOT unsigned past_first(const uint8_t* pattern, unsigned m, const uint8_t*
     return passing_avx2<true, true, Want::kFirst>(text, pattern[0], text, pattern[0], n, 1);
 #endif
   if (m == 1 && !(wildcard && pattern[0] == '?')) return one_byte(pattern[0], text, n, from_right);
+  // From the left, two characters in a text of few letters are often at
+  // the second start: two more comparisons before the walk.
+  if (!from_right && !wildcard && m == 2 && text[1] == pattern[0] && text[2] == pattern[1]) return 2;
 #if KUMEL_SEARCH_AVX2
   // The most common search of all, straight to its walk.
   if (use_avx2 && !wildcard) {
