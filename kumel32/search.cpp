@@ -649,7 +649,6 @@ struct Needle {
       choose_exact();
     } else {
       // Whether there are none, one, two or more is all that counts.
-      literals = 0;
       literals = literals_up_to_three(p, m);
       choose_wildcard();
     }
@@ -1592,6 +1591,11 @@ constexpr unsigned kShortPattern = 8;
 // The first place of the byte c in t[0..n) from the left (or the last),
 // from 1; 0 when there is none.
 KUMEL_HOT unsigned one_byte(uint8_t c, const uint8_t* t, unsigned n, bool from_right) {
+#if KUMEL_SEARCH_AVX2
+  // From the right the one-place count of passing starts costs about 30
+  // instructions less than memrchr on a text that lacks the character.
+  if (from_right && use_avx2) return passing_avx2<true, true, Want::kFirst>(t, c, t, c, n, 1);
+#endif
 #if KUMEL_SEARCH_LIBC
   // The C library's scans for one byte take the processor's widest
   // instructions, with less to set up than a walk.
@@ -1616,12 +1620,6 @@ KUMEL_HOT unsigned past_first(const uint8_t* pattern, unsigned m, const uint8_t*
       if (exact_at(pattern, m, text + first - k)) return first - k + 1;
     if (starts <= 4) return 0;
   }
-#if KUMEL_SEARCH_AVX2
-  // From the right the one-place count of passing starts costs about 30
-  // instructions less than memrchr on a text that lacks the character.
-  if (m == 1 && from_right && use_avx2 && !(wildcard && pattern[0] == '?'))
-    return passing_avx2<true, true, Want::kFirst>(text, pattern[0], text, pattern[0], n, 1);
-#endif
   if (m == 1 && !(wildcard && pattern[0] == '?')) return one_byte(pattern[0], text, n, from_right);
   // From the left, two characters in a text of few letters are often at
   // the second start: two more comparisons before the walk.
@@ -1712,7 +1710,7 @@ __attribute__((noinline)) unsigned count_from(const uint8_t* pattern, unsigned m
   const unsigned how = kCount | (wildcard ? kWildcard : 0);
 #if KUMEL_SEARCH_AVX2
   if (use_avx2 && !wildcard) {
-    if (m == 1) return passing_avx2<true, false, Want::kCount>(text, pattern[0], text, pattern[0], n, 256);
+    // (One character was counted by count_of.)
     if (m == 2) return passing_avx2<false, false, Want::kCount>(text + 1, pattern[1], text, pattern[0], n - 1, 256);
     const unsigned c = count_exact_avx2(pattern, m, text, n);
     return !(c & kGaveUp) ? c : answer_from_all_starts(pattern, m, text, n, 256, how, c);
