@@ -370,8 +370,16 @@ using DefaultLanes = WordLanes;
 
 #if KUMEL_SEARCH_AVX2
 // Thirty-two starts a block, on processors that have AVX2 (asked once; the
-// code for them is compiled apart, see nth_avx2 below).
-#define KUMEL_AVX2_CODE __attribute__((target("avx2,popcnt")))
+// code for them is compiled apart, see nth_avx2 below). That code also takes
+// lzcnt for the top bit of a mask: bsr leaves its register as it was for a
+// zero mask, so the processor waits for that register's last value, which
+// in the walks from the right chained each start's comparison to the one
+// before (a text of two letters took 1.7 times as long).
+#define KUMEL_AVX2_TARGET "avx2,popcnt,lzcnt"
+#define KUMEL_AVX2_CODE __attribute__((target(KUMEL_AVX2_TARGET)))
+// A function compiled for AVX2 as a whole: every call inside is inlined, so
+// none of its code runs on a processor without.
+#define KUMEL_AVX2_WHOLE __attribute__((target(KUMEL_AVX2_TARGET), flatten, noinline))
 struct Avx2Lanes {
   static constexpr unsigned kBlock = 32, kShift = 0;
   static constexpr uint32_t kFull = 0xFFFFFFFFu;
@@ -1372,9 +1380,8 @@ KUMEL_APART unsigned walk_entry(const Needle& nd, const uint8_t* t, unsigned n, 
 #if KUMEL_SEARCH_AVX2
 // passing_starts with AVX2, each kind a function of its own.
 template <bool kOne, bool kRight, Want kWant>
-__attribute__((target("avx2,popcnt"), flatten, noinline)) unsigned passing_avx2(const uint8_t* s1, uint8_t b1,
-                                                                                const uint8_t* s2, uint8_t b2,
-                                                                                unsigned starts, unsigned nth) {
+KUMEL_AVX2_WHOLE unsigned passing_avx2(const uint8_t* s1, uint8_t b1, const uint8_t* s2, uint8_t b2, unsigned starts,
+                                       unsigned nth) {
   return passing_starts<Avx2Lanes, kOne, kRight, kWant>(s1, b1, s2, b2, starts, nth);
 }
 #endif
@@ -1412,9 +1419,7 @@ KUMEL_HOT unsigned passing_with(const Needle& nd, const uint8_t* t, unsigned n, 
 }
 
 #if KUMEL_SEARCH_AVX2
-// The walks with 32 starts a block, each compiled for AVX2 as a whole: every
-// call inside is inlined, so none of this code runs on a processor without.
-#define KUMEL_AVX2_WHOLE __attribute__((target("avx2,popcnt"), flatten, noinline))
+// The walks with 32 starts a block (KUMEL_AVX2_WHOLE, above).
 template <bool kOne, bool kFirst>
 KUMEL_AVX2_WHOLE unsigned walk_entry_avx2(const Needle& nd, const uint8_t* t, unsigned n, unsigned wanted,
                                           bool from_right, bool count) {
@@ -1470,10 +1475,12 @@ KUMEL_AVX2_WHOLE unsigned first_exact_learning_avx2(const uint8_t* pattern, unsi
   return learning_walk<Avx2Lanes, false, true>(needle, text, n, 1, from_right, false, walked);
 }
 
-// first_exact_lean with AVX2, and where it gives up the learning walk.
-template <bool kRight>
-__attribute__((target("avx2,popcnt"), flatten, noinline)) unsigned first_exact_lean_avx2(const uint8_t* p, unsigned m,
-                                                                                         const uint8_t* t, unsigned n) {
+// first_exact_lean with AVX2, and where it gives up the learning walk; for
+// patterns of kLeast to kMost characters, so that the comparison of each
+// start that passes goes its one way with no test of the length.
+template <bool kRight, unsigned kLeast, unsigned kMost>
+KUMEL_AVX2_WHOLE unsigned first_exact_lean_avx2(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
+  if (m < kLeast || m > kMost) __builtin_unreachable();
   const unsigned r = first_exact_lean<Avx2Lanes, kRight>(p, m, t, n);
   return r & kGaveUp ? first_exact_learning_avx2(p, m, t, n, kRight, r) : r;
 }
@@ -1488,8 +1495,17 @@ __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsi
   if (m == 2)
     return from_right ? passing_avx2<false, true, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1)
                       : passing_avx2<false, false, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
-  return from_right ? first_exact_lean_avx2<true>(pattern, m, text, n)
-                    : first_exact_lean_avx2<false>(pattern, m, text, n);
+  // The comparisons' three ways (exact_differs): below a word, in words,
+  // in chunks.
+  constexpr unsigned kWord = sizeof(uintptr_t), kChunk = Avx2Lanes::kChunk;
+  if (m < kWord)
+    return from_right ? first_exact_lean_avx2<true, 3, kWord - 1>(pattern, m, text, n)
+                      : first_exact_lean_avx2<false, 3, kWord - 1>(pattern, m, text, n);
+  if (m < kChunk)
+    return from_right ? first_exact_lean_avx2<true, kWord, kChunk - 1>(pattern, m, text, n)
+                      : first_exact_lean_avx2<false, kWord, kChunk - 1>(pattern, m, text, n);
+  return from_right ? first_exact_lean_avx2<true, kChunk, 255>(pattern, m, text, n)
+                    : first_exact_lean_avx2<false, kChunk, 255>(pattern, m, text, n);
 }
 
 // The count of an exact pattern with more than one start, likewise.
@@ -1501,7 +1517,7 @@ KUMEL_AVX2_WHOLE unsigned count_exact_avx2(const uint8_t* pattern, unsigned m, c
 
 bool cpu_has_avx2() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("lzcnt");
 }
 // Before this is set (a search from another file's static constructor) the
 // searches take the default lanes.
