@@ -1475,12 +1475,31 @@ KUMEL_AVX2_WHOLE unsigned first_exact_learning_avx2(const uint8_t* pattern, unsi
   return learning_walk<Avx2Lanes, false, true>(needle, text, n, 1, from_right, false, walked);
 }
 
-// first_exact_lean with AVX2, and where it gives up the learning walk; for
-// patterns of kLeast to kMost characters, so that the comparison of each
-// start that passes goes its one way with no test of the length.
-template <bool kRight, unsigned kLeast, unsigned kMost>
+// The ways the AVX2 walks compare an exact pattern at a start that passes
+// (exact_differs): below a word, in words, in chunks. A walk compiled for
+// one of them compares with no test of the length.
+enum class Way { kBytes, kWords, kChunks };
+KUMEL_HOT Way way_of(unsigned m) {
+  return m < sizeof(uintptr_t) ? Way::kBytes : m < Avx2Lanes::kChunk ? Way::kWords : Way::kChunks;
+}
+// f(way) with m's way as a constant (std::integral_constant).
+template <class F>
+KUMEL_HOT unsigned with_way(unsigned m, F&& f) {
+  switch (way_of(m)) {
+    case Way::kBytes:
+      return f(std::integral_constant<Way, Way::kBytes>{});
+    case Way::kWords:
+      return f(std::integral_constant<Way, Way::kWords>{});
+    default:
+      return f(std::integral_constant<Way, Way::kChunks>{});
+  }
+}
+
+// first_exact_lean with AVX2 for patterns of way W, and where it gives up
+// the learning walk.
+template <bool kRight, Way W>
 KUMEL_AVX2_WHOLE unsigned first_exact_lean_avx2(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
-  if (m < kLeast || m > kMost) __builtin_unreachable();
+  if (way_of(m) != W) __builtin_unreachable();
   const unsigned r = first_exact_lean<Avx2Lanes, kRight>(p, m, t, n);
   return r & kGaveUp ? first_exact_learning_avx2(p, m, t, n, kRight, r) : r;
 }
@@ -1495,24 +1514,22 @@ __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsi
   if (m == 2)
     return from_right ? passing_avx2<false, true, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1)
                       : passing_avx2<false, false, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
-  // The comparisons' three ways (exact_differs): below a word, in words,
-  // in chunks.
-  constexpr unsigned kWord = sizeof(uintptr_t), kChunk = Avx2Lanes::kChunk;
-  if (m < kWord)
-    return from_right ? first_exact_lean_avx2<true, 3, kWord - 1>(pattern, m, text, n)
-                      : first_exact_lean_avx2<false, 3, kWord - 1>(pattern, m, text, n);
-  if (m < kChunk)
-    return from_right ? first_exact_lean_avx2<true, kWord, kChunk - 1>(pattern, m, text, n)
-                      : first_exact_lean_avx2<false, kWord, kChunk - 1>(pattern, m, text, n);
-  return from_right ? first_exact_lean_avx2<true, kChunk, 255>(pattern, m, text, n)
-                    : first_exact_lean_avx2<false, kChunk, 255>(pattern, m, text, n);
+  return with_way(m, [&](auto way) {
+    return from_right ? first_exact_lean_avx2<true, way>(pattern, m, text, n)
+                      : first_exact_lean_avx2<false, way>(pattern, m, text, n);
+  });
 }
 
 // The count of an exact pattern with more than one start, likewise.
+template <Way W>
 KUMEL_AVX2_WHOLE unsigned count_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n) {
+  if (way_of(m) != W) __builtin_unreachable();
   const Needle needle(pattern, m, false);
   if (m == 1) return walk_body<Avx2Lanes, true, false>(needle, text, n, 256, false, true);
   return walk_body<Avx2Lanes, false, false>(needle, text, n, 256, false, true);
+}
+unsigned count_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n) {
+  return with_way(m, [&](auto way) { return count_exact_avx2<way>(pattern, m, text, n); });
 }
 
 bool cpu_has_avx2() {
