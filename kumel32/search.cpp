@@ -15,13 +15,8 @@
 #define KUMEL_SEARCH_AVX2 0
 #endif
 
-// On a host with the GNU C library, a scan for one byte is its memchr or
-// memrchr.
-#if defined(__x86_64__) && defined(__GLIBC__)
-#define KUMEL_SEARCH_LIBC 1
+#if KUMEL_SEARCH_LIBC
 #include <string.h>
-#else
-#define KUMEL_SEARCH_LIBC 0
 #endif
 
 namespace kumel32 {
@@ -345,15 +340,6 @@ struct Sse2Lanes {
   static constexpr unsigned kChunk = 16, kJokerChunk = 16;
   static KUMEL_HOT uint32_t chunk_fails(const uint8_t* a, const uint8_t* b) {
     return equal(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b))) ^ 0xFFFFu;
-  }
-  // Whether a and b hold the same m bytes, m from 16 to 32: two chunks, the
-  // second ending at m.
-  static KUMEL_HOT bool same_two_chunks(const uint8_t* a, const uint8_t* b, unsigned m) {
-    const __m128i first = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
-                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
-    const __m128i last = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + m - 16)),
-                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + m - 16)));
-    return _mm_movemask_epi8(_mm_and_si128(first, last)) == 0xFFFF;
   }
   static KUMEL_HOT uint32_t joker_chunk_fails(const uint8_t* a, const uint8_t* b) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
@@ -1250,38 +1236,7 @@ KUMEL_HOT unsigned byte_first(uint8_t c, const uint8_t* t, unsigned n, bool from
   return mask == 0 ? 0 : last(mask) + 1;
 }
 
-// Two words W of a and b at k and at the end m - sizeof(W), which together
-// cover m bytes from sizeof(W) to twice that: whether they are the same.
-template <class W>
-KUMEL_HOT bool same_two_words(const uint8_t* a, const uint8_t* b, unsigned m) {
-  W x0, y0, x1, y1;
-  __builtin_memcpy(&x0, a, sizeof(W));
-  __builtin_memcpy(&y0, b, sizeof(W));
-  __builtin_memcpy(&x1, a + m - sizeof(W), sizeof(W));
-  __builtin_memcpy(&y1, b + m - sizeof(W), sizeof(W));
-  return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-}
-
-// Whether the exact pattern p[0..m) stands at t: its ends first (patterns
-// that almost match mostly differ there), then all of it; up to twice a word
-// in two overlapping words, up to twice a chunk in two overlapping chunks.
-template <class L = DefaultLanes>
-KUMEL_HOT bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
-  if (t[0] != p[0] || t[m - 1] != p[m - 1]) return false;
-#if defined(__x86_64__)
-  // The C library's comparison takes the processor's widest instructions;
-  // up to 64 characters a few chunks here cost less than the call.
-  if (m > 64) return __builtin_memcmp(p, t, m) == 0;
-#endif
-  if (m < 4) return m < 3 || t[1] == p[1];
-  if (m <= 8) return same_two_words<uint32_t>(p, t, m);
-  if (m <= 2 * sizeof(uintptr_t)) return same_two_words<uintptr_t>(p, t, m);
-  constexpr unsigned C = L::kChunk;
-  if constexpr (C != 0)  // past two words here; a chunk may be longer (32-bit builds)
-    if ((2 * sizeof(uintptr_t) >= C || m >= C) && m <= 2 * C) return L::same_two_chunks(p, t, m);
-  int unbudgeted = 0;
-  return chunks_differ<L, false>(p, t, m, unbudgeted) == m;
-}
+using search_detail::exact_at;
 
 // Whether the wildcard pattern p[0..m) stands at t: the last place first
 // when the comparison goes by chunks.
@@ -1733,79 +1688,44 @@ bool use_widest_lanes(bool on) {
 #endif
 }
 
-namespace {
+namespace search_detail {
 
-// count_occurrences past the starts that cannot match before the first
-// that may, m from 1 to n.
-__attribute__((noinline)) unsigned count_from(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
-                                              bool wildcard) {
-  if (m == n) return matches_at(pattern, m, text, wildcard);  // the one start
+bool same_bytes(const uint8_t* a, const uint8_t* b, unsigned m) {
+  int unbudgeted = 0;
+  return chunks_differ<DefaultLanes, false>(a, b, m, unbudgeted) == m;
+}
+
+unsigned count_from(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, bool wildcard) {
   const unsigned how = kCount | (wildcard ? kWildcard : 0);
 #if KUMEL_SEARCH_AVX2
-  if (use_avx2 && !wildcard) {
-    // (One character was counted by count_of.)
-    if (m == 2) return passing_avx2<false, false, Want::kCount>(text + 1, pattern[1], text, pattern[0], n - 1, 256);
-    const unsigned c = count_exact_avx2(pattern, m, text, n);
-    return !(c & kGaveUp) ? c : answer_from_all_starts(pattern, m, text, n, 256, how, c);
+  if (use_avx2 && !(wildcard && p[0] == '?')) {
+    // One character: the count of passing starts, which costs less than the
+    // C library's scan on a text that lacks it.
+    if (m == 1) return passing_avx2<true, false, Want::kCount>(t, p[0], t, p[0], n, 256);
+    if (!wildcard) {
+      if (m == 2) return passing_avx2<false, false, Want::kCount>(t + 1, p[1], t, p[0], n - 1, 256);
+      const unsigned c = count_exact_avx2(p, m, t, n);
+      return !(c & kGaveUp) ? c : answer_from_all_starts(p, m, t, n, 256, how, c);
+    }
   }
 #endif
-  return search(pattern, m, text, n, 256, how);  // 256: more than any text has
+  return search(p, m, t, n, 256, how);  // 256: more than any text has
 }
 
-// count_occurrences, inline in CONTA.
-KUMEL_HOT unsigned count_of(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
-  if (m == 0 || m > n) return 0;
-  if (m == n) return matches_at(pattern, m, text, wildcard);  // the one start
-#if KUMEL_SEARCH_AVX2
-  // One character: the count of passing starts at once, which costs less
-  // than the C library's scan on a text that lacks it.
-  if (m == 1 && use_avx2 && !(wildcard && pattern[0] == '?'))
-    return passing_avx2<true, false, Want::kCount>(text, pattern[0], text, pattern[0], n, 256);
-#endif
-#if KUMEL_SEARCH_LIBC
-  if (!(wildcard && pattern[0] == '?')) {
-    // No start before the first that holds the pattern's first character,
-    // which the C library's scan finds; none at all without one.
-    const void* at = __builtin_memchr(text, pattern[0], n - m + 1);
-    if (at == nullptr) return 0;
-    const unsigned skip = static_cast<unsigned>(static_cast<const uint8_t*>(at) - text);
-    text += skip, n -= skip;
-  }
-#endif
-  return count_from(pattern, m, text, n, wildcard);
+BYTE last_before_last_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
+  return static_cast<BYTE>(past_first(p, m, t, n, kFromRight));
 }
 
-}  // namespace
-
-unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
-  return count_of(pattern, m, text, n, wildcard);
-}
-
-BYTE POSRL(const ShortString& SUB, const ShortString& STR, BYTE START) {
-  unsigned n = START < STR.length() ? START : STR.length();
-  if (SUB.empty()) return n == 255 ? 0 : static_cast<BYTE>(n + 1);
-  return static_cast<BYTE>(occurrence(SUB.data(), SUB.length(), STR.data(), n, 1, kFromRight));
-}
-
-BYTE POSSTART(const ShortString& SUB, const ShortString& S, BYTE START) {
-  unsigned from = START == 0 ? 1 : START;
-  if (SUB.empty() || from > S.length()) return 0;
-  unsigned at = occurrence(SUB.data(), SUB.length(), S.data() + from - 1, S.length() - from + 1, 1, 0);
+BYTE first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, unsigned from) {
+  const unsigned at = past_first(p, m, t, n, 0);
   return static_cast<BYTE>(at == 0 ? 0 : at + from - 1);
 }
 
-BYTE CONTA(const ShortString& STR, const ShortString& STRINGA, BYTE START, BOOLEAN B) {
-  const uint8_t* part = STRINGA.data();
-  unsigned n;
-  if (B) {
-    unsigned from = START <= 1 ? 1 : START;
-    if (from > STRINGA.length()) return 0;
-    part += from - 1;
-    n = STRINGA.length() - from + 1;
-  } else {
-    n = START < STRINGA.length() ? START : STRINGA.length();
-  }
-  return static_cast<BYTE>(count_of(STR.data(), STR.length(), part, n, false));
+}  // namespace search_detail
+
+unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
+  return wildcard ? search_detail::count_with(pattern, m, text, n, true, joker_at)
+                  : search_detail::count_with(pattern, m, text, n, false, exact_at);
 }
 
 namespace {

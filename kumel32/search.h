@@ -22,6 +22,18 @@
 
 #include "kumel32/shortstring.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// On a host with the GNU C library, a scan for one byte is its memchr or
+// memrchr.
+#if defined(__x86_64__) && defined(__GLIBC__)
+#define KUMEL_SEARCH_LIBC 1
+#else
+#define KUMEL_SEARCH_LIBC 0
+#endif
+
 namespace kumel32 {
 
 // Start of the rightmost occurrence of SUB lying wholly within the first
@@ -31,20 +43,20 @@ namespace kumel32 {
 // An empty SUB is found just past the searched part: its length + 1 (1 for an
 // empty part). Over a searched part of 255 characters that position, 256, is
 // not a BYTE: the result is then 0, no position.
-BYTE POSRL(const ShortString& SUB, const ShortString& STR, BYTE START);
+inline BYTE POSRL(const ShortString& SUB, const ShortString& STR, BYTE START);
 
 // Position in S of the leftmost occurrence of SUB that begins at START or
 // later; 0 if none, for an empty SUB, and for a START past the last
 // character. A START of 0 searches from position 1 like START 1 (it does not
 // report positions one lower, which would turn a match at 1 into 0).
-BYTE POSSTART(const ShortString& SUB, const ShortString& S, BYTE START);
+inline BYTE POSSTART(const ShortString& SUB, const ShortString& S, BYTE START);
 
 // Number of occurrences of STR in a part of STRINGA, overlapping ones each
 // counted: with B true the part from position START to the end (all of it for
 // START 0 or 1, nothing past the last character), with B false the first
 // START characters (nothing for 0, all of it from its length on). An empty
 // STR or one longer than the part counts 0. At most 255.
-BYTE CONTA(const ShortString& STR, const ShortString& STRINGA, BYTE START, BOOLEAN B);
+inline BYTE CONTA(const ShortString& STR, const ShortString& STRINGA, BYTE START, BOOLEAN B);
 
 // STRINGA with its N-th occurrence of SUB counted from the left replaced by
 // STR (occurrences overlap, so the N-th may overlap the one before), the
@@ -121,5 +133,146 @@ bool wildcard_matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text
 // searches use what every processor of the build has, so tests can check
 // both; gives whether the widest were in use before.
 bool use_widest_lanes(bool on);
+
+// POSRL, POSSTART and CONTA are inline up to their first comparison (or for
+// one character, or a count, up to the scan for the pattern's first
+// character), as std::string_view's searches are: where that answers, as it
+// does for a match at the first start tried or a text that lacks that
+// character, the caller pays no call. The rest is in search.cpp.
+namespace search_detail {
+
+// The comparisons below are always inline where the build optimises for
+// size (the DOS one), which would call them in its loops; elsewhere the
+// compiler weighs them like any inline function.
+#if defined(__OPTIMIZE_SIZE__)
+#define KUMEL_SEARCH_INLINE __attribute__((always_inline)) inline
+#else
+#define KUMEL_SEARCH_INLINE inline
+#endif
+
+// Whether a and b hold the same m bytes, m from sizeof(W) to twice that: a
+// word W at each end.
+template <class W>
+KUMEL_SEARCH_INLINE bool same_two_words(const uint8_t* a, const uint8_t* b, unsigned m) {
+  W x0, y0, x1, y1;
+  __builtin_memcpy(&x0, a, sizeof(W));
+  __builtin_memcpy(&y0, b, sizeof(W));
+  __builtin_memcpy(&x1, a + m - sizeof(W), sizeof(W));
+  __builtin_memcpy(&y1, b + m - sizeof(W), sizeof(W));
+  return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+}
+
+#if defined(__SSE2__)
+// The same for m from 16 to 32: an SSE2 chunk at each end, one mask test.
+KUMEL_SEARCH_INLINE bool same_two_chunks(const uint8_t* a, const uint8_t* b, unsigned m) {
+  const __m128i first = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+  const __m128i last = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + m - 16)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + m - 16)));
+  return _mm_movemask_epi8(_mm_and_si128(first, last)) == 0xFFFF;
+}
+#endif
+
+// The same for the lengths exact_at leaves: chunk by chunk, or word by word.
+bool same_bytes(const uint8_t* a, const uint8_t* b, unsigned m);
+
+// Whether the exact pattern p[0..m) (m from 1) stands at t: its ends first
+// (patterns that almost match mostly differ there), then all of it. On
+// x86-64 the C library's comparison takes the processor's widest
+// instructions past 64 characters; up to that a few chunks cost less than
+// the call.
+KUMEL_SEARCH_INLINE bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
+  if (t[0] != p[0] || t[m - 1] != p[m - 1]) return false;
+#if defined(__x86_64__)
+  if (m > 64) return __builtin_memcmp(p, t, m) == 0;
+#endif
+  if (m < 4) return m < 3 || t[1] == p[1];
+  if (m <= 8) return same_two_words<uint32_t>(p, t, m);
+  if (m <= 2 * sizeof(uintptr_t)) return same_two_words<uintptr_t>(p, t, m);
+#if defined(__SSE2__)
+  if (m >= 16 && m <= 32) return same_two_chunks(p, t, m);
+#endif
+  return same_bytes(p, t, m);
+}
+
+#if KUMEL_SEARCH_LIBC
+// How many of the first `starts` places of t do not hold c (all of them
+// when none does), by the C library's scan.
+inline unsigned places_before(uint8_t c, const uint8_t* t, unsigned starts) {
+  const void* at = __builtin_memchr(t, c, starts);
+  return at == nullptr ? starts : static_cast<unsigned>(static_cast<const uint8_t*>(at) - t);
+}
+#endif
+
+// POSRL past the last start, POSSTART past the first (its text from START
+// on, START given as `from`), m < n: the entry point's answer.
+BYTE last_before_last_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n);
+BYTE first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, unsigned from);
+
+// count_occurrences from the first start that may match on, m < n.
+unsigned count_from(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, bool wildcard);
+
+// count_occurrences, with `at` (exact_at, or for wildcard the comparison
+// with "?" for any character) comparing a pattern as long as the text.
+template <class At>
+inline unsigned count_with(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, bool wildcard, At&& at) {
+  if (m == 0 || m > n) return 0;
+  if (m == n) return at(p, m, t);
+#if KUMEL_SEARCH_LIBC
+  // No start before the first that holds the pattern's first character.
+  // (One character is counted at once: the count of passing starts costs
+  // less than the scan on a text that lacks it.)
+  if (m > 1 && !(wildcard && p[0] == '?')) {
+    const unsigned skip = places_before(p[0], t, n - m + 1);
+    if (skip > n - m) return 0;
+    t += skip, n -= skip;
+    if (m == n) return at(p, m, t);
+  }
+#endif
+  return count_from(p, m, t, n, wildcard);
+}
+
+}  // namespace search_detail
+
+inline BYTE POSRL(const ShortString& SUB, const ShortString& STR, BYTE START) {
+  const unsigned n = START < STR.length() ? START : STR.length(), m = SUB.length();
+  if (m == 0) return n == 255 ? 0 : static_cast<BYTE>(n + 1);
+  if (m > n) return 0;
+  if (search_detail::exact_at(SUB.data(), m, STR.data() + n - m)) return static_cast<BYTE>(n - m + 1);
+  return m == n ? 0 : search_detail::last_before_last_start(SUB.data(), m, STR.data(), n);
+}
+
+inline BYTE POSSTART(const ShortString& SUB, const ShortString& S, BYTE START) {
+  const unsigned from = START == 0 ? 1 : START, m = SUB.length();
+  if (m == 0 || from > S.length()) return 0;
+  const uint8_t* t = S.data() + from - 1;
+  const unsigned n = S.length() - from + 1;
+  if (m > n) return 0;
+#if KUMEL_SEARCH_LIBC
+  // One character is the C library's scan at once: it tests the first place
+  // as soon as a comparison would.
+  if (m == 1) {
+    const unsigned before = search_detail::places_before(SUB.data()[0], t, n);
+    return before == n ? 0 : static_cast<BYTE>(before + from);
+  }
+#endif
+  if (search_detail::exact_at(SUB.data(), m, t)) return static_cast<BYTE>(from);
+  return m == n ? 0 : search_detail::first_past_first_start(SUB.data(), m, t, n, from);
+}
+
+inline BYTE CONTA(const ShortString& STR, const ShortString& STRINGA, BYTE START, BOOLEAN B) {
+  const uint8_t* part = STRINGA.data();
+  unsigned n;
+  if (B) {
+    const unsigned from = START <= 1 ? 1 : START;
+    if (from > STRINGA.length()) return 0;
+    part += from - 1;
+    n = STRINGA.length() - from + 1;
+  } else {
+    n = START < STRINGA.length() ? START : STRINGA.length();
+  }
+  return static_cast<BYTE>(
+      search_detail::count_with(STR.data(), STR.length(), part, n, false, search_detail::exact_at));
+}
 
 }  // namespace kumel32
