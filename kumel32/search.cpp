@@ -1725,7 +1725,7 @@ BYTE first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, unsi
 
 unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard) {
   return wildcard ? search_detail::count_with(pattern, m, text, n, true, joker_at)
-                  : search_detail::count_with(pattern, m, text, n, false, exact_at<>);
+                  : search_detail::count_with(pattern, m, text, n, false, exact_at);
 }
 
 namespace {

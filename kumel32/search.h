@@ -180,14 +180,8 @@ bool same_bytes(const uint8_t* a, const uint8_t* b, unsigned m);
 // (patterns that almost match mostly differ there), then all of it. On
 // x86-64 the C library's comparison takes the processor's widest
 // instructions past 64 characters; up to that a few chunks cost less than
-// the call. kEndsFirst false goes to that comparison at once, for a start
-// that is expected to match: testing the ends first made the comparison
-// wait for them.
-template <bool kEndsFirst = true>
+// the call.
 KUMEL_SEARCH_INLINE bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
-#if defined(__x86_64__)
-  if (!kEndsFirst && m > 64) return __builtin_memcmp(p, t, m) == 0;
-#endif
   if (t[0] != p[0] || t[m - 1] != p[m - 1]) return false;
 #if defined(__x86_64__)
   if (m > 64) return __builtin_memcmp(p, t, m) == 0;
@@ -244,8 +238,7 @@ inline BYTE POSRL(const ShortString& SUB, const ShortString& STR, BYTE START) {
   const unsigned n = START < STR.length() ? START : STR.length(), m = SUB.length();
   if (m == 0) return n == 255 ? 0 : static_cast<BYTE>(n + 1);
   if (m > n) return 0;
-  // The last start, which a search for how a text ends matches.
-  if (search_detail::exact_at<false>(SUB.data(), m, STR.data() + n - m)) return static_cast<BYTE>(n - m + 1);
+  if (search_detail::exact_at(SUB.data(), m, STR.data() + n - m)) return static_cast<BYTE>(n - m + 1);
   return m == n ? 0 : search_detail::last_before_last_start(SUB.data(), m, STR.data(), n);
 }
 
@@ -279,7 +272,7 @@ inline BYTE CONTA(const ShortString& STR, const ShortString& STRINGA, BYTE START
     n = START < STRINGA.length() ? START : STRINGA.length();
   }
   return static_cast<BYTE>(
-      search_detail::count_with(STR.data(), STR.length(), part, n, false, search_detail::exact_at<>));
+      search_detail::count_with(STR.data(), STR.length(), part, n, false, search_detail::exact_at));
 }
 
 }  // namespace kumel32
