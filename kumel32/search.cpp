@@ -1261,6 +1261,10 @@ KUMEL_HOT bool matches_at(const uint8_t* p, unsigned m, const uint8_t* t, bool w
   return wildcard ? joker_at(p, m, t) : exact_at(p, m, t);
 }
 
+// What a search wants, as bits: "?" counts as any character, the
+// occurrences are counted from the right, all of them are counted.
+constexpr unsigned kWildcard = 1, kFromRight = 2, kCount = 4;
+
 // What a walk gives when its comparisons ran over their budget: kGaveUp,
 // with the starts it decided and how many of them passed (Walk::left and
 // Walk::seen) in the low bits.
@@ -1430,6 +1434,9 @@ KUMEL_AVX2_WHOLE unsigned first_exact_learning_avx2(const uint8_t* pattern, unsi
   return learning_walk<Avx2Lanes, false, true>(needle, text, n, 1, from_right, false, walked);
 }
 
+unsigned answer_from_all_starts(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned nth,
+                                unsigned how, unsigned walked);
+
 // The ways the AVX2 walks compare an exact pattern at a start that passes
 // (exact_differs): below a word, in words, in chunks. A walk compiled for
 // one of them compares with no test of the length.
@@ -1455,12 +1462,13 @@ KUMEL_HOT unsigned with_way(unsigned m, F&& f) {
 template <bool kRight, Way W>
 KUMEL_AVX2_WHOLE unsigned first_exact_lean_avx2(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
   if (way_of(m) != W) __builtin_unreachable();
-  const unsigned r = first_exact_lean<Avx2Lanes, kRight>(p, m, t, n);
-  return r & kGaveUp ? first_exact_learning_avx2(p, m, t, n, kRight, r) : r;
+  unsigned r = first_exact_lean<Avx2Lanes, kRight>(p, m, t, n);
+  if (r & kGaveUp) r = first_exact_learning_avx2(p, m, t, n, kRight, r);
+  return r & kGaveUp ? answer_from_all_starts(p, m, t, n, 1, kRight ? kFromRight : 0, r) : r;
 }
 
 // The first start of an exact pattern of 2 or more characters with more
-// than one start, kGaveUp as the walks give it. Two characters are counted
+// than one start. Two characters are counted
 // with no walk, their filter's places 1 and 0; more are compared where the
 // filter's two places (always two: the last and another) agree. Each goes
 // on to its own function, so this one keeps nothing.
@@ -1518,10 +1526,6 @@ KUMEL_HOT unsigned walk_with(const Needle& nd, const uint8_t* t, unsigned n, uns
   return nd.o1 == nd.o2 ? walk_of<L, true, false>(nd, t, n, wanted, from_right, count)
                         : walk_of<L, false, false>(nd, t, n, wanted, from_right, count);
 }
-
-// What a search wants, as bits: "?" counts as any character, the
-// occurrences are counted from the right, all of them are counted.
-constexpr unsigned kWildcard = 1, kFromRight = 2, kCount = 4;
 
 // The answer when the walk gave up (`walked`, as gave_up gives it): the
 // starts it left undecided by all_starts, the nth of all, or how many.
@@ -1614,10 +1618,7 @@ KUMEL_HOT unsigned past_first(const uint8_t* pattern, unsigned m, const uint8_t*
   if (!from_right && !wildcard && m == 2 && text[1] == pattern[0] && text[2] == pattern[1]) return 2;
 #if KUMEL_SEARCH_AVX2
   // The most common search of all, straight to its walk.
-  if (use_avx2 && !wildcard) {
-    const unsigned at = first_exact_avx2(pattern, m, text, n, from_right);
-    return !(at & kGaveUp) ? at : answer_from_all_starts(pattern, m, text, n, 1, how, at);
-  }
+  if (use_avx2 && !wildcard) return first_exact_avx2(pattern, m, text, n, from_right);
 #endif
   return search(pattern, m, text, n, 1, how);
 }
@@ -1712,13 +1713,12 @@ unsigned count_from(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, 
   return search(p, m, t, n, 256, how);  // 256: more than any text has
 }
 
-BYTE last_before_last_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
-  return static_cast<BYTE>(past_first(p, m, t, n, kFromRight));
+unsigned last_before_last_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
+  return past_first(p, m, t, n, kFromRight);
 }
 
-BYTE first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, unsigned from) {
-  const unsigned at = past_first(p, m, t, n, 0);
-  return static_cast<BYTE>(at == 0 ? 0 : at + from - 1);
+unsigned first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
+  return past_first(p, m, t, n, 0);
 }
 
 }  // namespace search_detail

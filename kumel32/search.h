@@ -204,10 +204,10 @@ inline unsigned places_before(uint8_t c, const uint8_t* t, unsigned starts) {
 }
 #endif
 
-// POSRL past the last start, POSSTART past the first (its text from START
-// on, START given as `from`), m < n: the entry point's answer.
-BYTE last_before_last_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n);
-BYTE first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, unsigned from);
+// POSRL past the last start, POSSTART past the first, m < n: the first
+// occurrence from 1, 0 for none.
+unsigned last_before_last_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n);
+unsigned first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n);
 
 // count_occurrences from the first start that may match on, m < n.
 unsigned count_from(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, bool wildcard);
@@ -239,7 +239,7 @@ inline BYTE POSRL(const ShortString& SUB, const ShortString& STR, BYTE START) {
   if (m == 0) return n == 255 ? 0 : static_cast<BYTE>(n + 1);
   if (m > n) return 0;
   if (search_detail::exact_at(SUB.data(), m, STR.data() + n - m)) return static_cast<BYTE>(n - m + 1);
-  return m == n ? 0 : search_detail::last_before_last_start(SUB.data(), m, STR.data(), n);
+  return m == n ? 0 : static_cast<BYTE>(search_detail::last_before_last_start(SUB.data(), m, STR.data(), n));
 }
 
 inline BYTE POSSTART(const ShortString& SUB, const ShortString& S, BYTE START) {
@@ -257,7 +257,9 @@ inline BYTE POSSTART(const ShortString& SUB, const ShortString& S, BYTE START) {
   }
 #endif
   if (search_detail::exact_at(SUB.data(), m, t)) return static_cast<BYTE>(from);
-  return m == n ? 0 : search_detail::first_past_first_start(SUB.data(), m, t, n, from);
+  if (m == n) return 0;
+  const unsigned at = search_detail::first_past_first_start(SUB.data(), m, t, n);
+  return at == 0 ? 0 : static_cast<BYTE>(at + from - 1);
 }
 
 inline BYTE CONTA(const ShortString& STR, const ShortString& STRINGA, BYTE START, BOOLEAN B) {
