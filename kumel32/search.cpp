@@ -1426,16 +1426,17 @@ KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t*
                                    [&](uint32_t mask, unsigned base) { return (r = compare(mask, base)) != 0; });
   return r;
 }
+unsigned answer_from_all_starts(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned nth,
+                                unsigned how, unsigned walked);
+
 // Where the first walk gave up (`walked`): the learning walk over the
-// starts it left, kGaveUp as it gives it.
+// starts it left, and where that gives up the search behind it.
 KUMEL_AVX2_WHOLE unsigned first_exact_learning_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                     unsigned n, bool from_right, unsigned walked) {
   const Needle needle(pattern, m, false);
-  return learning_walk<Avx2Lanes, false, true>(needle, text, n, 1, from_right, false, walked);
+  const unsigned r = learning_walk<Avx2Lanes, false, true>(needle, text, n, 1, from_right, false, walked);
+  return r & kGaveUp ? answer_from_all_starts(pattern, m, text, n, 1, from_right ? kFromRight : 0, r) : r;
 }
-
-unsigned answer_from_all_starts(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned nth,
-                                unsigned how, unsigned walked);
 
 // The ways the AVX2 walks compare an exact pattern at a start that passes
 // (exact_differs): below a word, in words, in chunks. A walk compiled for
@@ -1458,13 +1459,13 @@ KUMEL_HOT unsigned with_way(unsigned m, F&& f) {
 }
 
 // first_exact_lean with AVX2 for patterns of way W, and where it gives up
-// the learning walk.
+// the learning walk. That is its one call, and a jump: a call that returns
+// here made GCC realign the stack on every search.
 template <bool kRight, Way W>
 KUMEL_AVX2_WHOLE unsigned first_exact_lean_avx2(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
   if (way_of(m) != W) __builtin_unreachable();
-  unsigned r = first_exact_lean<Avx2Lanes, kRight>(p, m, t, n);
-  if (r & kGaveUp) r = first_exact_learning_avx2(p, m, t, n, kRight, r);
-  return r & kGaveUp ? answer_from_all_starts(p, m, t, n, 1, kRight ? kFromRight : 0, r) : r;
+  const unsigned r = first_exact_lean<Avx2Lanes, kRight>(p, m, t, n);
+  return r & kGaveUp ? first_exact_learning_avx2(p, m, t, n, kRight, r) : r;
 }
 
 // The first start of an exact pattern of 2 or more characters with more
