@@ -1187,7 +1187,6 @@ __attribute__((noinline)) void all_starts(const uint8_t* pattern, unsigned m, co
     find_occurrences(pattern, m, text, n, wildcard, out);
 }
 
-
 // The first (from 1) of the byte c in t[0..n) from the left or the right; 0
 // when it is not there.
 template <class L>
@@ -1284,6 +1283,19 @@ KUMEL_HOT Rest rest_of(unsigned walked, const uint8_t* text, unsigned n, unsigne
   const unsigned left = walked & 0x1FF, seen = (walked >> 9) & 0x1FF;
   if (from_right) return {text, left + m - 1, 0, seen};
   return {text + left, n - left, left, seen};
+}
+
+// The answer when the walk gave up (`walked`, as gave_up gives it): the
+// starts it left undecided by all_starts, the nth of all, or how many.
+__attribute__((noinline)) unsigned answer_from_all_starts(const uint8_t* pattern, unsigned m, const uint8_t* text,
+                                                          unsigned n, unsigned nth, unsigned how, unsigned walked) {
+  const bool from_right = how & kFromRight;
+  const Rest rest = rest_of(walked, text, n, m, from_right);
+  MatchSet all;
+  all_starts(pattern, m, rest.text, rest.n, how & kWildcard, all);
+  if (how & kCount) return rest.seen + all.count();
+  const unsigned at = from_right ? all.nth_from_right(nth - rest.seen) : all.nth_from_left(nth - rest.seen);
+  return at == 0 ? 0 : at + rest.shift;
 }
 
 // One walk to its end: the wanted-th start from 1 (0 when there are fewer),
@@ -1426,9 +1438,6 @@ KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t*
                                    [&](uint32_t mask, unsigned base) { return (r = compare(mask, base)) != 0; });
   return r;
 }
-unsigned answer_from_all_starts(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned nth,
-                                unsigned how, unsigned walked);
-
 // Where the first walk gave up (`walked`): the learning walk over the
 // starts it left, and where that gives up the search behind it.
 KUMEL_AVX2_WHOLE unsigned first_exact_learning_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
@@ -1469,10 +1478,10 @@ KUMEL_AVX2_WHOLE unsigned first_exact_lean_avx2(const uint8_t* p, unsigned m, co
 }
 
 // The first start of an exact pattern of 2 or more characters with more
-// than one start. Two characters are counted
-// with no walk, their filter's places 1 and 0; more are compared where the
-// filter's two places (always two: the last and another) agree. Each goes
-// on to its own function, so this one keeps nothing.
+// than one start. Two characters are counted with no walk, their filter's
+// places 1 and 0; more are compared where the filter's two places (always
+// two: the last and another) agree. Each goes on to its own function, so
+// this one keeps nothing.
 __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                     unsigned n, bool from_right) {
   if (m == 2)
@@ -1526,19 +1535,6 @@ KUMEL_HOT unsigned walk_with(const Needle& nd, const uint8_t* t, unsigned n, uns
                           : walk_of<L, false, true>(nd, t, n, 1, from_right, false);
   return nd.o1 == nd.o2 ? walk_of<L, true, false>(nd, t, n, wanted, from_right, count)
                         : walk_of<L, false, false>(nd, t, n, wanted, from_right, count);
-}
-
-// The answer when the walk gave up (`walked`, as gave_up gives it): the
-// starts it left undecided by all_starts, the nth of all, or how many.
-__attribute__((noinline)) unsigned answer_from_all_starts(const uint8_t* pattern, unsigned m, const uint8_t* text,
-                                                          unsigned n, unsigned nth, unsigned how, unsigned walked) {
-  const bool from_right = how & kFromRight;
-  const Rest rest = rest_of(walked, text, n, m, from_right);
-  MatchSet all;
-  all_starts(pattern, m, rest.text, rest.n, how & kWildcard, all);
-  if (how & kCount) return rest.seen + all.count();
-  const unsigned at = from_right ? all.nth_from_right(nth - rest.seen) : all.nth_from_left(nth - rest.seen);
-  return at == 0 ? 0 : at + rest.shift;
 }
 
 // The walk of nth_occurrence (or with kCount, of count_occurrences) with
