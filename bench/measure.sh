@@ -9,7 +9,8 @@
 # Then the table of peers (bench/peers.cpp): each routine next to the
 # fastest glibc or libstdc++ function that gives its answer, on the same
 # inputs, interleaved in one process, with the ratio peer / library and its
-# goal (0.95 for the searches, 0.67 for the short routines). Last the
+# goal (0.95 for the searches, 0.67 for the short routines), each function
+# at its fastest over several placements of the binary in memory. Last the
 # heaviest input found for each search with the DOS image's flags
 # (bench/heaviest.sh).
 # Checks the budgets: no routine above 100,000 instructions per call,
@@ -74,8 +75,45 @@ awk -F'\t' -v times="$work/times" '
   END { exit bad }' "$work/counts" || status=1
 
 # The peers: routine, input, library ns, peer, peer ns, ratio, goal, all peers.
-echo
-"$build/bench/kumel32_peers" ${1:+--quick} >"$work/peers"
+# Where the kernel puts the binary's pages moves single cases by up to 2.5
+# times (the same bytes ran CONTA of 8 characters in English in 34 ns from
+# the file the linker wrote and in 14 from a copy of it, the peers at 14
+# from both), and a file's pages may move while it lies in the page cache.
+# So the harness runs from several copies, each a fresh file kept until the
+# end so that none gets another's pages, and each function's figure is its
+# fastest over all of them, the library's and the peers' alike.
+placements=5
+[[ "${1:-}" == "--quick" ]] && placements=2
+for k in $(seq "$placements"); do
+  cp "$build/bench/kumel32_peers" "$work/peers_$k"
+  "$work/peers_$k" ${1:+--quick} >"$work/peers_$k.out"
+done
+cat "$work"/peers_*.out | awk -F'\t' -v OFS='\t' '
+  # Each function of a case at its fastest; the fastest peer chosen again
+  # among those that give the library answer (no "!" after the name).
+  {
+    key = $1 FS $2
+    if (!(key in lib)) { order[++cases] = key; lib[key] = $3; goal[key] = $7 }
+    else if ($3 + 0 < lib[key] + 0) lib[key] = $3
+    n = split($8, item, "; ")
+    for (i = 1; i <= n; ++i) {
+      cut = match(item[i], / [^ ]*$/)
+      name = substr(item[i], 1, cut - 1); ns = substr(item[i], cut + 1)
+      if (!((key, name) in peer)) { names[key] = names[key] (names[key] == "" ? "" : SUBSEP) name; peer[key, name] = ns }
+      else if (ns + 0 < peer[key, name] + 0) peer[key, name] = ns
+    }
+  }
+  END {
+    for (c = 1; c <= cases; ++c) {
+      key = order[c]; n = split(names[key], fn, SUBSEP); best = ""; all = ""
+      for (i = 1; i <= n; ++i) {
+        all = all (i > 1 ? "; " : "") fn[i] " " peer[key, fn[i]]
+        if (fn[i] !~ /!$/ && (best == "" || peer[key, fn[i]] + 0 < peer[key, best] + 0)) best = fn[i]
+      }
+      if (best == "") print key, lib[key], "-", "-", "-", goal[key], all
+      else print key, lib[key], best, peer[key, best], sprintf("%.2f", peer[key, best] / lib[key]), goal[key], all
+    }
+  }' >"$work/peers"
 awk -F'\t' '
   BEGIN {
     print "| routine | input (255 characters) | library ns/call | fastest peer with the same answer | peer ns/call | ratio | goal |"
