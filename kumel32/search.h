@@ -195,6 +195,20 @@ KUMEL_SEARCH_INLINE bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t
   return same_bytes(p, t, m);
 }
 
+// exact_at for POSRL's last start, the one a search for how a text ends
+// matches: on x86-64 a pattern of more than 64 characters goes to the C
+// library's comparison at once, as std::string_view::rfind does. Testing
+// its ends first made every match there 0.3 to 0.5 ns slower (4.0 against
+// 3.7 for 129 or 255 characters) and saved the comparison only where an
+// end differs (a..ab or b a..a of 255 in 255 a: 1.1 to 1.5 ns against 2.6
+// to 4.5).
+KUMEL_SEARCH_INLINE bool exact_at_last(const uint8_t* p, unsigned m, const uint8_t* t) {
+#if defined(__x86_64__)
+  if (m > 64) return __builtin_memcmp(p, t, m) == 0;
+#endif
+  return exact_at(p, m, t);
+}
+
 #if KUMEL_SEARCH_LIBC
 // How many of the first `starts` places of t do not hold c (all of them
 // when none does), by the C library's scan.
@@ -238,7 +252,7 @@ inline BYTE POSRL(const ShortString& SUB, const ShortString& STR, BYTE START) {
   const unsigned n = START < STR.length() ? START : STR.length(), m = SUB.length();
   if (m == 0) return n == 255 ? 0 : static_cast<BYTE>(n + 1);
   if (m > n) return 0;
-  if (search_detail::exact_at(SUB.data(), m, STR.data() + n - m)) return static_cast<BYTE>(n - m + 1);
+  if (search_detail::exact_at_last(SUB.data(), m, STR.data() + n - m)) return static_cast<BYTE>(n - m + 1);
   return m == n ? 0 : static_cast<BYTE>(search_detail::last_before_last_start(SUB.data(), m, STR.data(), n));
 }
 
