@@ -9,9 +9,9 @@
 # Then the table of peers (bench/peers.cpp): each routine next to the
 # fastest glibc or libstdc++ function that gives its answer, on the same
 # inputs, interleaved in one process, with the ratio peer / library and its
-# goal (0.95 for the searches, 0.67 for the short routines), each function
-# at its fastest over several placements of the binary in memory. Last the
-# heaviest input found for each search with the DOS image's flags
+# goal (0.95 for the searches, 0.67 for the short routines). Every time is
+# a function's fastest over several placements of its binary in memory.
+# Last the heaviest input found for each search with the DOS image's flags
 # (bench/heaviest.sh).
 # Checks the budgets: no routine above 100,000 instructions per call,
 # POSJOLLY and POSJOLLYRL at least 20 times faster than their transcription,
@@ -33,12 +33,30 @@ command -v valgrind >/dev/null || { echo "valgrind is needed (apt-get install va
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Where the kernel puts a timed binary's pages moves single figures by up to
+# 2.5 times: the same bytes ran CONTA of 8 characters in English in 34 ns
+# from the file the linker wrote and in 14 from a copy of it (its peer at 14
+# from both), POSJOLLYRL/long in 22 or 43 ns from two copies, and a file's
+# pages may move while it lies in the page cache. So each timed binary runs
+# from several copies, each a fresh file kept until the end so that none
+# gets another's pages, and each function's figure is its fastest over all
+# of them, the library's, the literal algorithm's and the peers' alike.
+placements=5
+[[ "${1:-}" == "--quick" ]] && placements=2
+for k in $(seq "$placements"); do
+  cp "$build/bench/kumel32_bench" "$work/bench_$k"
+  cp "$build/bench/kumel32_peers" "$work/peers_$k"
+done
+
 # Time per call, in nanoseconds: name,ns
-"$build/bench/kumel32_bench" --benchmark_min_time="$min_time" --benchmark_format=csv 2>/dev/null |
-  awk -F, 'NR > 1 && $1 != "" {
+for k in $(seq "$placements"); do
+  "$work/bench_$k" --benchmark_min_time="$min_time" --benchmark_format=csv 2>/dev/null
+done |
+  awk -F, '$1 != "" && $1 != "name" {
       gsub(/"/, "", $1); t = $3;
       if ($5 ~ /us/) t *= 1000; else if ($5 ~ /ms/) t *= 1000000; else if ($5 ~ /^s/) t *= 1000000000;
-      print $1 "," t }' >"$work/times"
+      if (!($1 in best) || t < best[$1]) best[$1] = t }
+    END { for (name in best) print name "," best[name] }' >"$work/times"
 
 # Instructions per call: name,i386,dos
 calls=10
@@ -74,18 +92,9 @@ awk -F'\t' -v times="$work/times" '
   }
   END { exit bad }' "$work/counts" || status=1
 
-# The peers: routine, input, library ns, peer, peer ns, ratio, goal, all peers.
-# Where the kernel puts the binary's pages moves single cases by up to 2.5
-# times (the same bytes ran CONTA of 8 characters in English in 34 ns from
-# the file the linker wrote and in 14 from a copy of it, the peers at 14
-# from both), and a file's pages may move while it lies in the page cache.
-# So the harness runs from several copies, each a fresh file kept until the
-# end so that none gets another's pages, and each function's figure is its
-# fastest over all of them, the library's and the peers' alike.
-placements=5
-[[ "${1:-}" == "--quick" ]] && placements=2
+# The peers: routine, input, library ns, peer, peer ns, ratio, goal, all
+# peers; from each copy (above), then merged.
 for k in $(seq "$placements"); do
-  cp "$build/bench/kumel32_peers" "$work/peers_$k"
   "$work/peers_$k" ${1:+--quick} >"$work/peers_$k.out"
 done
 cat "$work"/peers_*.out | awk -F'\t' -v OFS='\t' '
