@@ -1402,8 +1402,17 @@ KUMEL_AVX2_WHOLE unsigned walk_entry_avx2(const Needle& nd, const uint8_t* t, un
 // finds it (the walk that does not learn: the same filter at places o1 and
 // o2, the same comparisons in the same order, the same budget, kGaveUp as
 // it gives it), in a function of its own that takes the blocks no start
-// passes four at a time.
-template <class L, bool kRight>
+// passes four at a time. With kMiddle a block that two or more starts pass
+// is tested at the pattern's middle place too before any of them is
+// compared: in a text of few letters the two places pass a start in four
+// (each a comparison that fails), three one in eight. POSSTART of 32
+// characters in random text over 2 letters went from 1,452 to 910
+// instructions a call (61 to 34 ns), of 16 from 1,627 to 875; the other
+// searches measured moved by -12 to +18 instructions (GCC lays the walk
+// out anew). For patterns shorter than a word the same cost 10 to 27
+// instructions on every search: GCC then spills the four-block loop's
+// offsets.
+template <class L, bool kRight, bool kMiddle>
 KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
   constexpr unsigned kBlock = L::kBlock;
   const Needle needle(p, m, false);
@@ -1434,8 +1443,13 @@ KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t*
     return 0;
   }
   unsigned r = 0;
-  passing_blocks<L, false, kRight>(s1, b1, s2, b2, starts,
-                                   [&](uint32_t mask, unsigned base) { return (r = compare(mask, base)) != 0; });
+  passing_blocks<L, false, kRight>(s1, b1, s2, b2, starts, [&](uint32_t mask, unsigned base) {
+    // (The middle place found here: kept from the start, it made the walk
+    // slower where no start passes.)
+    if (kMiddle && (mask & (mask - 1)) != 0 && (mask &= L::equal(t + base + m / 2, L::splat(p[m / 2]))) == 0)
+      return false;
+    return (r = compare(mask, base)) != 0;
+  });
   return r;
 }
 // Where the first walk gave up (`walked`): the learning walk over the
@@ -1473,7 +1487,7 @@ KUMEL_HOT unsigned with_way(unsigned m, F&& f) {
 template <bool kRight, Way W>
 KUMEL_AVX2_WHOLE unsigned first_exact_lean_avx2(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
   if (way_of(m) != W) __builtin_unreachable();
-  const unsigned r = first_exact_lean<Avx2Lanes, kRight>(p, m, t, n);
+  const unsigned r = first_exact_lean<Avx2Lanes, kRight, W != Way::kBytes>(p, m, t, n);
   return r & kGaveUp ? first_exact_learning_avx2(p, m, t, n, kRight, r) : r;
 }
 
