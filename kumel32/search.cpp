@@ -1685,7 +1685,7 @@ unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text,
   return occurrence_apart(pattern, m, text, n, nth, how);
 }
 
-bool wildcard_matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text) {
+bool search_detail::long_wildcard_matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text) {
   return joker_at(pattern, m, text);
 }
 

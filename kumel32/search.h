@@ -121,12 +121,6 @@ unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text,
                         bool from_right, unsigned nth);
 unsigned count_occurrences(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard);
 
-// Whether the wildcard pattern[0..m) (m at least 1) matches the text from
-// its first character on, "?" matching any character: place by place when
-// short, else the last place first (patterns that almost match mostly differ
-// at an end), then 16 places a step with SSE2 or 4 in a 32-bit word.
-bool wildcard_matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text);
-
 // On an x86-64 host the walks test 32 starts a step with AVX2 when the
 // processor has it (asked once, at start-up), else 16 with SSE2; the i386
 // and DOS builds test 4 in a 32-bit word. Turning the widest off makes the
@@ -246,7 +240,23 @@ inline unsigned count_with(const uint8_t* p, unsigned m, const uint8_t* t, unsig
   return count_from(p, m, t, n, wildcard);
 }
 
+// wildcard_matches_at (below) past 4 places.
+bool long_wildcard_matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text);
+
 }  // namespace search_detail
+
+// Whether the wildcard pattern[0..m) (m at least 1) matches the text from
+// its first character on, "?" matching any character: up to 4 places one by
+// one, inline (POSJOLLY's comparison of its first two starts then calls
+// nothing: ?b in b?b?.. 5.9 -> 3.6 ns), else the last place first (patterns
+// that almost match mostly differ at an end), then 16 places a step with
+// SSE2 or 4 in a 32-bit word.
+KUMEL_SEARCH_INLINE bool wildcard_matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text) {
+  if (m > 4) return search_detail::long_wildcard_matches_at(pattern, m, text);
+  for (unsigned k = 0; k < m; ++k)
+    if (text[k] != pattern[k] && pattern[k] != '?') return false;
+  return true;
+}
 
 inline BYTE POSRL(const ShortString& SUB, const ShortString& STR, BYTE START) {
   const unsigned n = START < STR.length() ? START : STR.length(), m = SUB.length();
