@@ -1444,8 +1444,9 @@ KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t*
   }
   unsigned r = 0;
   passing_blocks<L, false, kRight>(s1, b1, s2, b2, starts, [&](uint32_t mask, unsigned base) {
-    // (The middle place found here: kept from the start, it made the walk
-    // slower where no start passes.)
+    // (The middle place's byte is spread here, in the blocks it is tested
+    // in: a vector kept across the loop made the walk slower where no start
+    // passes.)
     if (kMiddle && (mask & (mask - 1)) != 0 && (mask &= L::equal(t + base + m / 2, L::splat(p[m / 2]))) == 0)
       return false;
     return (r = compare(mask, base)) != 0;
