@@ -17,7 +17,7 @@
 # POSJOLLY and POSJOLLYRL at least 20 times faster than their transcription,
 # every peer ratio at or above its goal. Exit code 1 when one is missed
 # (every table is printed whatever happens).
-#   bench/measure.sh [--quick]     (--quick: shorter benchmark runs)
+#   bench/measure.sh [--quick]     (--quick: shorter benchmark runs, two copies)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
