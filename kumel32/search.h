@@ -190,15 +190,16 @@ KUMEL_SEARCH_INLINE bool exact_at(const uint8_t* p, unsigned m, const uint8_t* t
 }
 
 // exact_at for POSRL's last start, the one a search for how a text ends
-// matches: on x86-64 a pattern of more than 64 characters goes to the C
+// matches: on x86-64 a pattern of more than 32 characters goes to the C
 // library's comparison at once, as std::string_view::rfind does. Testing
 // its ends first made every match there 0.3 to 0.5 ns slower (4.0 against
 // 3.7 for 129 or 255 characters) and saved the comparison only where an
 // end differs (a..ab or b a..a of 255 in 255 a: 1.1 to 1.5 ns against 2.6
-// to 4.5).
+// to 4.5); from 33 to 64 characters the ends and then same_bytes took 0.55
+// to 0.8 of rfind's time, the one comparison about as long as rfind.
 KUMEL_SEARCH_INLINE bool exact_at_last(const uint8_t* p, unsigned m, const uint8_t* t) {
 #if defined(__x86_64__)
-  if (m > 64) return __builtin_memcmp(p, t, m) == 0;
+  if (m > 32) return __builtin_memcmp(p, t, m) == 0;
 #endif
   return exact_at(p, m, t);
 }
