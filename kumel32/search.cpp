@@ -1411,8 +1411,8 @@ KUMEL_AVX2_WHOLE unsigned walk_entry_avx2(const Needle& nd, const uint8_t* t, un
 // searches measured moved by -12 to +18 instructions (GCC lays the walk
 // out anew). For patterns shorter than a word the same cost 10 to 27
 // instructions on every search: GCC then spills the four-block loop's
-// offsets.
-template <class L, bool kRight, bool kMiddle>
+// offsets. kLong: the pattern is at least a chunk long (below).
+template <class L, bool kRight, bool kMiddle, bool kLong>
 KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
   constexpr unsigned kBlock = L::kBlock;
   const Needle needle(p, m, false);
@@ -1423,22 +1423,42 @@ KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t*
   const uint8_t b1 = p[o1], b2 = p[o2];
   const uint8_t *s1 = t + o1, *s2 = t + o2;
   // The starts of a block that pass, from base: the answer (the start from
-  // 1, or kGaveUp when the budget is spent), 0 to go on.
-  const auto compare = [&](uint32_t mask, unsigned base) -> unsigned {
+  // 1, or kGaveUp when the budget is spent), 0 to go on. With by_library
+  // (std::true_type) the C library compares, unbudgeted.
+  const auto compare = [&](uint32_t mask, unsigned base, auto by_library) -> unsigned {
     while (mask != 0) {
       const unsigned b = kRight ? top_bit(mask) : static_cast<unsigned>(__builtin_ctz(mask));
       mask = kRight ? mask & ~(1u << b) : mask & (mask - 1);
       const unsigned i = base + b;
-      if (exact_differs<L, false>(p, t + i, m, budget) == m) return i + 1;
-      if (budget < 0) return gave_up(kRight ? i : i + 1, 0);
+      if constexpr (decltype(by_library)::value) {
+        if (__builtin_memcmp(p, t + i, m) == 0) return i + 1;
+      } else {
+        if (exact_differs<L, false>(p, t + i, m, budget) == m) return i + 1;
+        if (budget < 0) return gave_up(kRight ? i : i + 1, 0);
+      }
     }
     return 0;
   };
   if (starts < kBlock) {
+    if (kLong && n >= kBlock) {
+      // A long pattern with fewer starts than a block: each place's bytes
+      // for all the starts lie in a block of the text that starts there
+      // or, nearer the end, ends with the text, one test each; past 64
+      // characters the C library compares. (POSSTART of 226 to 254
+      // characters found near the end of 255: 7 to 13 ns a byte at a time,
+      // 6.5 so.)
+      const unsigned w1 = o1 + kBlock <= n ? o1 : n - kBlock, w2 = o2 + kBlock <= n ? o2 : n - kBlock;
+      const uint32_t mask = (L::equal(t + w1, L::splat(b1)) >> (o1 - w1)) &
+                            (L::equal(t + w2, L::splat(b2)) >> (o2 - w2)) & low_bits(starts);
+#if KUMEL_SEARCH_LIBC
+      if (m > 64) return compare(mask, 0, std::true_type{});
+#endif
+      return compare(mask, 0, std::false_type{});
+    }
     for (unsigned k = 0; k < starts; ++k) {
       const unsigned i = kRight ? starts - 1 - k : k;
       if (s1[i] == b1 && s2[i] == b2)
-        if (const unsigned r = compare(1, i)) return r;
+        if (const unsigned r = compare(1, i, std::false_type{})) return r;
     }
     return 0;
   }
@@ -1449,7 +1469,7 @@ KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t*
     // passes.)
     if (kMiddle && (mask & (mask - 1)) != 0 && (mask &= L::equal(t + base + m / 2, L::splat(p[m / 2]))) == 0)
       return false;
-    return (r = compare(mask, base)) != 0;
+    return (r = compare(mask, base, std::false_type{})) != 0;
   });
   return r;
 }
@@ -1488,7 +1508,7 @@ KUMEL_HOT unsigned with_way(unsigned m, F&& f) {
 template <bool kRight, Way W>
 KUMEL_AVX2_WHOLE unsigned first_exact_lean_avx2(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
   if (way_of(m) != W) __builtin_unreachable();
-  const unsigned r = first_exact_lean<Avx2Lanes, kRight, W != Way::kBytes>(p, m, t, n);
+  const unsigned r = first_exact_lean<Avx2Lanes, kRight, W != Way::kBytes, W == Way::kChunks>(p, m, t, n);
   return r & kGaveUp ? first_exact_learning_avx2(p, m, t, n, kRight, r) : r;
 }
 
