@@ -1397,6 +1397,33 @@ KUMEL_AVX2_WHOLE unsigned walk_entry_avx2(const Needle& nd, const uint8_t* t, un
   return walk_body<Avx2Lanes, kOne, kFirst>(nd, t, n, wanted, from_right, count);
 }
 
+// The starts that pass a filter at places o1 and o2 (bytes b1, b2) of a
+// long pattern with fewer starts than a block, in a text of at least a
+// block, in one mask (lanes of one bit a start): each place's bytes for all
+// the starts lie in a block of the text that starts there or, nearer the
+// end, ends with the text, one test each.
+template <class L>
+KUMEL_HOT uint32_t few_starts_passing(const uint8_t* t, unsigned n, unsigned starts, unsigned o1, uint8_t b1,
+                                      unsigned o2, uint8_t b2) {
+  static_assert(L::kShift == 0, "one bit a start");
+  const auto place = [&](unsigned o, uint8_t b) {
+    const unsigned w = o + L::kBlock <= n ? o : n - L::kBlock;
+    return L::equal(t + w, L::splat(b)) >> (o - w);
+  };
+  return place(o1, b1) & place(o2, b2) & low_bits(starts);
+}
+
+// Whether the exact pattern p[0..m), of at least a chunk, stands at t,
+// unbudgeted: past 64 characters by the C library's comparison.
+template <class L>
+KUMEL_HOT bool long_exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
+#if KUMEL_SEARCH_LIBC
+  if (m > 64) return __builtin_memcmp(p, t, m) == 0;
+#endif
+  int unbudgeted = 0;
+  return chunks_differ<L, false>(p, t, m, unbudgeted) == m;
+}
+
 // The first start of an exact pattern of 3 or more characters with more
 // than one start, from the left or (kRight) the right, as the first walk
 // finds it (the walk that does not learn: the same filter at places o1 and
@@ -1411,7 +1438,7 @@ KUMEL_AVX2_WHOLE unsigned walk_entry_avx2(const Needle& nd, const uint8_t* t, un
 // searches measured moved by -12 to +18 instructions (GCC lays the walk
 // out anew). For patterns shorter than a word the same cost 10 to 27
 // instructions on every search: GCC then spills the four-block loop's
-// offsets. kLong: the pattern is at least a chunk long (below).
+// offsets. kLong: the pattern is at least a chunk long.
 template <class L, bool kRight, bool kMiddle, bool kLong>
 KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
   constexpr unsigned kBlock = L::kBlock;
@@ -1441,15 +1468,14 @@ KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t*
   };
   if (starts < kBlock) {
     if (kLong && n >= kBlock) {
-      // A long pattern with fewer starts than a block: each place's bytes
-      // for all the starts lie in a block of the text that starts there
-      // or, nearer the end, ends with the text, one test each; past 64
-      // characters the C library compares. (POSSTART of 226 to 254
-      // characters found near the end of 255: 7 to 13 ns a byte at a time,
-      // 6.5 so.)
-      const unsigned w1 = o1 + kBlock <= n ? o1 : n - kBlock, w2 = o2 + kBlock <= n ? o2 : n - kBlock;
-      const uint32_t mask = (L::equal(t + w1, L::splat(b1)) >> (o1 - w1)) &
-                            (L::equal(t + w2, L::splat(b2)) >> (o2 - w2)) & low_bits(starts);
+      // One mask for all the starts (at most a block less one, compared
+      // whatever it costs), past 64 characters compared by the C library.
+      // POSSTART of 226 to 254 characters found near the end of 255: 7 to
+      // 13 ns a start at a time, 6.5 so. (A long pattern's text always
+      // holds a block; without that test, or with the count's comparison
+      // below, long_exact_at, GCC laid this walk out anew, up to 45 more
+      // instructions on other searches.)
+      const uint32_t mask = few_starts_passing<L>(t, n, starts, o1, b1, o2, b2);
 #if KUMEL_SEARCH_LIBC
       if (m > 64) return compare(mask, 0, std::true_type{});
 #endif
@@ -1528,6 +1554,20 @@ __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsi
   });
 }
 
+// The count of a long exact pattern with fewer starts than a block: one
+// mask, as above. CONTA of 219 to 254 characters in 255 of English or of
+// random text: 305 to 422 instructions a call through the walk, 245 so. (A
+// function of its own, reached before the count below: inside it, it cost
+// the walk's other counts up to 34 instructions.)
+KUMEL_AVX2_WHOLE unsigned count_few_starts_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n) {
+  const Needle needle(pattern, m, false);
+  unsigned count = 0;
+  for (uint32_t mask = few_starts_passing<Avx2Lanes>(text, n, n - m + 1, needle.o1, needle.c1, needle.o2, needle.c2);
+       mask != 0; mask &= mask - 1)
+    count += long_exact_at<Avx2Lanes>(pattern, m, text + __builtin_ctz(mask));
+  return count;
+}
+
 // The count of an exact pattern with more than one start, likewise.
 template <Way W>
 KUMEL_AVX2_WHOLE unsigned count_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n) {
@@ -1537,6 +1577,7 @@ KUMEL_AVX2_WHOLE unsigned count_exact_avx2(const uint8_t* pattern, unsigned m, c
   return walk_body<Avx2Lanes, false, false>(needle, text, n, 256, false, true);
 }
 unsigned count_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n) {
+  if (m >= Avx2Lanes::kChunk && n - m + 1 < Avx2Lanes::kBlock) return count_few_starts_avx2(pattern, m, text, n);
   return with_way(m, [&](auto way) { return count_exact_avx2<way>(pattern, m, text, n); });
 }
 
