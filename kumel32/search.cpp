@@ -1414,11 +1414,16 @@ KUMEL_HOT uint32_t few_starts_passing(const uint8_t* t, unsigned n, unsigned sta
 }
 
 // Whether the exact pattern p[0..m), of at least a chunk, stands at t,
-// unbudgeted: past 64 characters by the C library's comparison.
+// unbudgeted: past 64 characters its first chunk, then the rest by the C
+// library's comparison. (The C library's at once: 420 instructions a
+// POSRL of 240 characters in the middle of random text over 2 letters,
+// where most comparisons fail in the first chunk, against 329 a start at a
+// time and 344 so; chunks alone: 234 against 210 for 240 characters found
+// near the end of random text over 26.)
 template <class L>
 KUMEL_HOT bool long_exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
 #if KUMEL_SEARCH_LIBC
-  if (m > 64) return __builtin_memcmp(p, t, m) == 0;
+  if (m > 64) return L::chunk_fails(p, t) == 0 && __builtin_memcmp(p + L::kChunk, t + L::kChunk, m - L::kChunk) == 0;
 #endif
   int unbudgeted = 0;
   return chunks_differ<L, false>(p, t, m, unbudgeted) == m;
@@ -1438,8 +1443,8 @@ KUMEL_HOT bool long_exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
 // searches measured moved by -12 to +18 instructions (GCC lays the walk
 // out anew). For patterns shorter than a word the same cost 10 to 27
 // instructions on every search: GCC then spills the four-block loop's
-// offsets. kLong: the pattern is at least a chunk long.
-template <class L, bool kRight, bool kMiddle, bool kLong>
+// offsets.
+template <class L, bool kRight, bool kMiddle>
 KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
   constexpr unsigned kBlock = L::kBlock;
   const Needle needle(p, m, false);
@@ -1450,41 +1455,22 @@ KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t*
   const uint8_t b1 = p[o1], b2 = p[o2];
   const uint8_t *s1 = t + o1, *s2 = t + o2;
   // The starts of a block that pass, from base: the answer (the start from
-  // 1, or kGaveUp when the budget is spent), 0 to go on. With by_library
-  // (std::true_type) the C library compares, unbudgeted.
-  const auto compare = [&](uint32_t mask, unsigned base, auto by_library) -> unsigned {
+  // 1, or kGaveUp when the budget is spent), 0 to go on.
+  const auto compare = [&](uint32_t mask, unsigned base) -> unsigned {
     while (mask != 0) {
       const unsigned b = kRight ? top_bit(mask) : static_cast<unsigned>(__builtin_ctz(mask));
       mask = kRight ? mask & ~(1u << b) : mask & (mask - 1);
       const unsigned i = base + b;
-      if constexpr (decltype(by_library)::value) {
-        if (__builtin_memcmp(p, t + i, m) == 0) return i + 1;
-      } else {
-        if (exact_differs<L, false>(p, t + i, m, budget) == m) return i + 1;
-        if (budget < 0) return gave_up(kRight ? i : i + 1, 0);
-      }
+      if (exact_differs<L, false>(p, t + i, m, budget) == m) return i + 1;
+      if (budget < 0) return gave_up(kRight ? i : i + 1, 0);
     }
     return 0;
   };
   if (starts < kBlock) {
-    if (kLong && n >= kBlock) {
-      // One mask for all the starts (at most a block less one, compared
-      // whatever it costs), past 64 characters compared by the C library.
-      // POSSTART of 226 to 254 characters found near the end of 255: 7 to
-      // 13 ns a start at a time, 6.5 so. (A long pattern's text always
-      // holds a block; without that test, or with the count's comparison
-      // below, long_exact_at, GCC laid this walk out anew, up to 45 more
-      // instructions on other searches.)
-      const uint32_t mask = few_starts_passing<L>(t, n, starts, o1, b1, o2, b2);
-#if KUMEL_SEARCH_LIBC
-      if (m > 64) return compare(mask, 0, std::true_type{});
-#endif
-      return compare(mask, 0, std::false_type{});
-    }
     for (unsigned k = 0; k < starts; ++k) {
       const unsigned i = kRight ? starts - 1 - k : k;
       if (s1[i] == b1 && s2[i] == b2)
-        if (const unsigned r = compare(1, i, std::false_type{})) return r;
+        if (const unsigned r = compare(1, i)) return r;
     }
     return 0;
   }
@@ -1495,7 +1481,7 @@ KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t*
     // passes.)
     if (kMiddle && (mask & (mask - 1)) != 0 && (mask &= L::equal(t + base + m / 2, L::splat(p[m / 2]))) == 0)
       return false;
-    return (r = compare(mask, base, std::false_type{})) != 0;
+    return (r = compare(mask, base)) != 0;
   });
   return r;
 }
@@ -1534,8 +1520,27 @@ KUMEL_HOT unsigned with_way(unsigned m, F&& f) {
 template <bool kRight, Way W>
 KUMEL_AVX2_WHOLE unsigned first_exact_lean_avx2(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
   if (way_of(m) != W) __builtin_unreachable();
-  const unsigned r = first_exact_lean<Avx2Lanes, kRight, W != Way::kBytes, W == Way::kChunks>(p, m, t, n);
+  const unsigned r = first_exact_lean<Avx2Lanes, kRight, W != Way::kBytes>(p, m, t, n);
   return r & kGaveUp ? first_exact_learning_avx2(p, m, t, n, kRight, r) : r;
+}
+
+// The first start of a long exact pattern with fewer starts than a block,
+// from the left or the right: one mask, as above, and the starts that pass
+// compared whatever it costs (a block less one at most). POSSTART of 226
+// to 254 characters found near the end of 255: 277 to 389 instructions a
+// call through the first walk, a start at a time, 210 so. (A function of
+// its own, reached before that walk: inside it, it made GCC lay the walk
+// out anew, up to 45 more instructions on other searches.)
+KUMEL_AVX2_WHOLE unsigned first_few_starts_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
+                                                bool from_right) {
+  const Needle needle(pattern, m, false);
+  for (uint32_t mask = few_starts_passing<Avx2Lanes>(text, n, n - m + 1, needle.o1, needle.c1, needle.o2, needle.c2);
+       mask != 0;) {
+    const unsigned b = from_right ? top_bit(mask) : static_cast<unsigned>(__builtin_ctz(mask));
+    mask &= ~(1u << b);
+    if (long_exact_at<Avx2Lanes>(pattern, m, text + b)) return b + 1;
+  }
+  return 0;
 }
 
 // The first start of an exact pattern of 2 or more characters with more
@@ -1548,6 +1553,7 @@ __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsi
   if (m == 2)
     return from_right ? passing_avx2<false, true, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1)
                       : passing_avx2<false, false, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
+  if (m >= Avx2Lanes::kChunk && n - m + 1 < Avx2Lanes::kBlock) return first_few_starts_avx2(pattern, m, text, n, from_right);
   return with_way(m, [&](auto way) {
     return from_right ? first_exact_lean_avx2<true, way>(pattern, m, text, n)
                       : first_exact_lean_avx2<false, way>(pattern, m, text, n);
@@ -1556,7 +1562,7 @@ __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsi
 
 // The count of a long exact pattern with fewer starts than a block: one
 // mask, as above. CONTA of 219 to 254 characters in 255 of English or of
-// random text: 305 to 422 instructions a call through the walk, 245 so. (A
+// random text: 305 to 422 instructions a call through the walk, 251 so. (A
 // function of its own, reached before the count below: inside it, it cost
 // the walk's other counts up to 34 instructions.)
 KUMEL_AVX2_WHOLE unsigned count_few_starts_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n) {
