@@ -1553,7 +1553,8 @@ __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsi
   if (m == 2)
     return from_right ? passing_avx2<false, true, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1)
                       : passing_avx2<false, false, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
-  if (m >= Avx2Lanes::kChunk && n - m + 1 < Avx2Lanes::kBlock) return first_few_starts_avx2(pattern, m, text, n, from_right);
+  if (m >= Avx2Lanes::kChunk && n - m + 1 < Avx2Lanes::kBlock)
+    return first_few_starts_avx2(pattern, m, text, n, from_right);
   return with_way(m, [&](auto way) {
     return from_right ? first_exact_lean_avx2<true, way>(pattern, m, text, n)
                       : first_exact_lean_avx2<false, way>(pattern, m, text, n);
