@@ -55,6 +55,18 @@ void mark_jokers(const uint8_t* s, unsigned n, uint32_t* bits) {
     if (s[i] == kJoker) bits[i >> 5] |= 1u << (i & 31);
 }
 
+// Whether s[0..n) holds a "?": the C library's scan on a GNU host, else a
+// byte at a time (most texts that hold one hold it early).
+bool holds_joker(const uint8_t* s, unsigned n) {
+#if KUMEL_SEARCH_LIBC
+  return search_detail::places_before(kJoker, s, n) < n;
+#else
+  for (unsigned k = 0; k < n; ++k)
+    if (s[k] == kJoker) return true;
+  return false;
+#endif
+}
+
 // Whether the attempt at the first start finds the pattern at the second:
 // the text from there on, "?" painted at the "?" places of the pattern
 // counted from the first start, equals the pattern byte for byte.
@@ -323,6 +335,12 @@ __attribute__((noinline)) unsigned later_start(const uint8_t* pattern, unsigned 
   // pattern).
   const unsigned first = second_matches ? 2 : nth_occurrence(pattern, m, text, n, true, false, 1);
   if (first == 0) return 0;
+  // Only a pattern with "?" in a text with "?" from that match on can have
+  // an attempt before it find the pattern: every start JollySearch tries
+  // needs a "?" of the text under its last "?" place. Else that match is
+  // the answer. (JollySearch reads the text to its end: POSJOLLY of t? in
+  // the first tenth of English text took 160 ns.)
+  if (!holds_joker(pattern, m) || !holds_joker(text + first - 1, n - first + 1)) return first;
   return JollySearch(pattern, m, text, n, first - 1).run() + 1;
 }
 
