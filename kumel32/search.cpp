@@ -1413,6 +1413,12 @@ KUMEL_HOT uint32_t few_starts_passing(const uint8_t* t, unsigned n, unsigned sta
   return place(o1, b1) & place(o2, b2) & low_bits(starts);
 }
 
+// Whether a pattern of m characters in a text of n is one of those: at
+// least a chunk long, with fewer starts than a block.
+KUMEL_HOT bool few_starts_avx2(unsigned m, unsigned n) {
+  return m >= Avx2Lanes::kChunk && n - m + 1 < Avx2Lanes::kBlock;
+}
+
 // Whether the exact pattern p[0..m), of at least a chunk, stands at t,
 // unbudgeted: past 64 characters its first chunk, then the rest by the C
 // library's comparison. (The C library's at once: 420 instructions a
@@ -1553,8 +1559,7 @@ __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsi
   if (m == 2)
     return from_right ? passing_avx2<false, true, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1)
                       : passing_avx2<false, false, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
-  if (m >= Avx2Lanes::kChunk && n - m + 1 < Avx2Lanes::kBlock)
-    return first_few_starts_avx2(pattern, m, text, n, from_right);
+  if (few_starts_avx2(m, n)) return first_few_starts_avx2(pattern, m, text, n, from_right);
   return with_way(m, [&](auto way) {
     return from_right ? first_exact_lean_avx2<true, way>(pattern, m, text, n)
                       : first_exact_lean_avx2<false, way>(pattern, m, text, n);
@@ -1584,7 +1589,7 @@ KUMEL_AVX2_WHOLE unsigned count_exact_avx2(const uint8_t* pattern, unsigned m, c
   return walk_body<Avx2Lanes, false, false>(needle, text, n, 256, false, true);
 }
 unsigned count_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n) {
-  if (m >= Avx2Lanes::kChunk && n - m + 1 < Avx2Lanes::kBlock) return count_few_starts_avx2(pattern, m, text, n);
+  if (few_starts_avx2(m, n)) return count_few_starts_avx2(pattern, m, text, n);
   return with_way(m, [&](auto way) { return count_exact_avx2<way>(pattern, m, text, n); });
 }
 
