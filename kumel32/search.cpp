@@ -335,6 +335,12 @@ struct Sse2Lanes {
   static KUMEL_HOT bool none(Vec a, Vec b, Vec c, Vec d) {
     return bits(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0;
   }
+  // v where the bytes at k are 0xFF (kOut: are 0), elsewhere 0.
+  template <bool kOut>
+  static KUMEL_HOT Vec where(Vec v, const uint8_t* k) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k));
+    return kOut ? _mm_andnot_si128(w, v) : _mm_and_si128(w, v);
+  }
   static KUMEL_HOT unsigned count(uint32_t mask) { return count_bits(mask); }
   // The comparisons 16 places a chunk; its failing places are the bits set.
   static constexpr unsigned kChunk = 16, kJokerChunk = 16;
@@ -388,6 +394,11 @@ struct Avx2Lanes {
     const Vec any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
     return _mm256_testz_si256(any, any);
   }
+  template <bool kOut>
+  KUMEL_AVX2_CODE static inline Vec where(Vec v, const uint8_t* k) {
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k));
+    return kOut ? _mm256_andnot_si256(w, v) : _mm256_and_si256(w, v);
+  }
   KUMEL_AVX2_CODE static inline unsigned count(uint32_t mask) {
     return static_cast<unsigned>(__builtin_popcount(mask));
   }
@@ -407,6 +418,16 @@ struct Avx2Lanes {
 };
 #endif
 
+// 0 in the first half, 0xFF in the second: a window of it marks the places
+// from some place on.
+struct HalfOnes {
+  alignas(64) uint8_t at[256];
+  constexpr HalfOnes() : at() {
+    for (unsigned k = 128; k < 256; ++k) at[k] = 0xFF;
+  }
+};
+constexpr HalfOnes kHalfOnes;
+
 // The blocks of starts of a text that pass a filter of one place (kOne) or
 // two, in the walk's direction (kRight: from the right); s1 and s2 are the
 // text at the filter's places, starts at least a block; the wider lanes
@@ -415,8 +436,12 @@ struct Avx2Lanes {
 // (then true). Four blocks a step, one test for all four where none passes;
 // past them the four that end at the last start (from the right: begin at
 // the first); with fewer starts than four blocks, a block a step, the last
-// overlapping the one before.
-template <class L, bool kOne, bool kRight, class Visit>
+// overlapping the one before; the starts those share with the ones before
+// left out by a window of kHalfOnes over their vectors. With kAgain (from
+// the left) only those in the first of the four are left out, for a visit
+// that may see a start again (one that failed its comparison, and fails it
+// again).
+template <class L, bool kOne, bool kRight, class Visit, bool kAgain = false>
 KUMEL_HOT bool passing_blocks(const uint8_t* s1, uint8_t b1, const uint8_t* s2, uint8_t b2, unsigned starts,
                               Visit&& visit) {
   constexpr unsigned kBlock = L::kBlock;
@@ -425,7 +450,9 @@ KUMEL_HOT bool passing_blocks(const uint8_t* s1, uint8_t b1, const uint8_t* s2, 
   // The four blocks from i: false when no start passes there, else each
   // one's mask in mk0 to mk3.
   uint32_t mk0, mk1, mk2, mk3;
-  const auto four = [&](unsigned i) -> bool {
+  // With `seen`, the window of kHalfOnes that leaves out the starts visited
+  // before: from the left where it holds 0, from the right where 0xFF.
+  const auto four = [&](unsigned i, const uint8_t* seen = nullptr) -> bool {
     typename L::Vec a, b, c, d;
     if (kOne) {
       a = L::eq(s1 + i, c1), b = L::eq(s1 + i + kBlock, c1);
@@ -436,6 +463,10 @@ KUMEL_HOT bool passing_blocks(const uint8_t* s1, uint8_t b1, const uint8_t* s2, 
       d = L::both_vec(s1 + i + 3 * kBlock, c1, s2 + i + 3 * kBlock, c2);
     }
     if (L::none(a, b, c, d)) return false;
+    if (seen != nullptr) {
+      a = L::template where<kRight>(a, seen), b = L::template where<kRight>(b, seen + kBlock);
+      c = L::template where<kRight>(c, seen + 2 * kBlock), d = L::template where<kRight>(d, seen + 3 * kBlock);
+    }
     mk0 = L::bits(a), mk1 = L::bits(b), mk2 = L::bits(c), mk3 = L::bits(d);
     return true;
   };
@@ -458,10 +489,9 @@ KUMEL_HOT bool passing_blocks(const uint8_t* s1, uint8_t b1, const uint8_t* s2, 
     if (i >= starts) return false;
     if (starts >= 4 * kBlock) {
       const unsigned base = starts - 4 * kBlock;
+      if (!kAgain) return four(base, kHalfOnes.at + 128 - (i - base)) && in_order(base);
       if (!four(base)) return false;
-      const auto unseen = [&](uint32_t mask, unsigned at) { return at < i ? mask & ~low_bits(i - at) : mask; };
-      mk0 = unseen(mk0, base), mk1 = unseen(mk1, base + kBlock), mk2 = unseen(mk2, base + 2 * kBlock);
-      mk3 = unseen(mk3, base + 3 * kBlock);
+      mk0 &= ~low_bits(i - base);
       return in_order(base);
     }
     for (; i + kBlock <= starts; i += kBlock)
@@ -475,10 +505,7 @@ KUMEL_HOT bool passing_blocks(const uint8_t* s1, uint8_t b1, const uint8_t* s2, 
     if (four(end - 4 * kBlock) && in_order(end - 4 * kBlock)) return true;
   if (end == 0) return false;
   if (starts >= 4 * kBlock) {
-    if (!four(0)) return false;
-    const auto unseen = [&](uint32_t mask, unsigned at) { return mask & low_bits(end > at ? end - at : 0); };
-    mk3 = unseen(mk3, 3 * kBlock), mk2 = unseen(mk2, 2 * kBlock), mk1 = unseen(mk1, kBlock), mk0 = unseen(mk0, 0);
-    return in_order(0);
+    return four(0, kHalfOnes.at + 128 - end) && in_order(0);
   }
   for (; end >= kBlock; end -= kBlock)
     if (visit_block(block(end - kBlock), end - kBlock)) return true;
@@ -1449,8 +1476,15 @@ KUMEL_HOT bool long_exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
 // searches measured moved by -12 to +18 instructions (GCC lays the walk
 // out anew). For patterns shorter than a word the same cost 10 to 27
 // instructions on every search: GCC then spills the four-block loop's
-// offsets.
-template <class L, bool kRight, bool kMiddle>
+// offsets. With kSeenAgain (from the left, patterns below a chunk) the last
+// four blocks may hand it a start it compared before (passing_blocks'
+// kAgain): where those blocks share a block or less with the ones before,
+// as they do for such patterns in a text of 255, that saved 14 to 28
+// instructions of the 210 to 300 a search took in random text over 26
+// letters and English (0.4 to 0.6 ns). Longer patterns leave them all out:
+// their last four blocks share more, and comparing those starts again cost
+// up to 17% more in a text of 2 letters (43 to 121 characters).
+template <class L, bool kRight, bool kMiddle, bool kSeenAgain>
 KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
   constexpr unsigned kBlock = L::kBlock;
   const Needle needle(p, m, false);
@@ -1481,14 +1515,15 @@ KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t*
     return 0;
   }
   unsigned r = 0;
-  passing_blocks<L, false, kRight>(s1, b1, s2, b2, starts, [&](uint32_t mask, unsigned base) {
+  const auto visit = [&](uint32_t mask, unsigned base) {
     // (The middle place's byte is spread here, in the blocks it is tested
     // in: a vector kept across the loop made the walk slower where no start
     // passes.)
     if (kMiddle && (mask & (mask - 1)) != 0 && (mask &= L::equal(t + base + m / 2, L::splat(p[m / 2]))) == 0)
       return false;
     return (r = compare(mask, base)) != 0;
-  });
+  };
+  passing_blocks<L, false, kRight, decltype(visit) const&, kSeenAgain>(s1, b1, s2, b2, starts, visit);
   return r;
 }
 // Where the first walk gave up (`walked`): the learning walk over the
@@ -1526,7 +1561,7 @@ KUMEL_HOT unsigned with_way(unsigned m, F&& f) {
 template <bool kRight, Way W>
 KUMEL_AVX2_WHOLE unsigned first_exact_lean_avx2(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
   if (way_of(m) != W) __builtin_unreachable();
-  const unsigned r = first_exact_lean<Avx2Lanes, kRight, W != Way::kBytes>(p, m, t, n);
+  const unsigned r = first_exact_lean<Avx2Lanes, kRight, W != Way::kBytes, !kRight && W != Way::kChunks>(p, m, t, n);
   return r & kGaveUp ? first_exact_learning_avx2(p, m, t, n, kRight, r) : r;
 }
 
