@@ -1589,16 +1589,12 @@ KUMEL_AVX2_WHOLE unsigned first_few_starts_avx2(const uint8_t* pattern, unsigned
 // places 1 and 0; more are compared where the filter's two places (always
 // two: the last and another) agree. Each goes on to its own function, so
 // this one keeps nothing.
+template <bool kRight>
 __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
-                                                    unsigned n, bool from_right) {
-  if (m == 2)
-    return from_right ? passing_avx2<false, true, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1)
-                      : passing_avx2<false, false, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
-  if (few_starts_avx2(m, n)) return first_few_starts_avx2(pattern, m, text, n, from_right);
-  return with_way(m, [&](auto way) {
-    return from_right ? first_exact_lean_avx2<true, way>(pattern, m, text, n)
-                      : first_exact_lean_avx2<false, way>(pattern, m, text, n);
-  });
+                                                    unsigned n) {
+  if (m == 2) return passing_avx2<false, kRight, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
+  if (few_starts_avx2(m, n)) return first_few_starts_avx2(pattern, m, text, n, kRight);
+  return with_way(m, [&](auto way) { return first_exact_lean_avx2<kRight, way>(pattern, m, text, n); });
 }
 
 // The count of a long exact pattern with fewer starts than a block: one
@@ -1738,7 +1734,8 @@ KUMEL_HOT unsigned past_first(const uint8_t* pattern, unsigned m, const uint8_t*
   if (!from_right && !wildcard && m == 2 && text[1] == pattern[0] && text[2] == pattern[1]) return 2;
 #if KUMEL_SEARCH_AVX2
   // The most common search of all, straight to its walk.
-  if (use_avx2 && !wildcard) return first_exact_avx2(pattern, m, text, n, from_right);
+  if (use_avx2 && !wildcard)
+    return from_right ? first_exact_avx2<true>(pattern, m, text, n) : first_exact_avx2<false>(pattern, m, text, n);
 #endif
   return search(pattern, m, text, n, 1, how);
 }
@@ -1768,7 +1765,8 @@ KUMEL_HOT unsigned occurrence(const uint8_t* pattern, unsigned m, const uint8_t*
 
 namespace {
 
-// occurrence, and past_first, apart.
+// occurrence, and past_first, apart (from the left, for POSSTART: no
+// register to keep in first_past_first_start's way to the walk).
 __attribute__((noinline)) unsigned occurrence_apart(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                     unsigned n, unsigned nth, unsigned how) {
   return occurrence(pattern, m, text, n, nth, how);
@@ -1777,6 +1775,12 @@ __attribute__((noinline)) unsigned past_first_apart(const uint8_t* pattern, unsi
                                                     unsigned n, unsigned how) {
   return past_first(pattern, m, text, n, how);
 }
+#if KUMEL_SEARCH_AVX2
+__attribute__((noinline)) unsigned past_first_from_left(const uint8_t* pattern, unsigned m, const uint8_t* text,
+                                                        unsigned n) {
+  return past_first(pattern, m, text, n, 0);
+}
+#endif
 
 }  // namespace
 
@@ -1838,7 +1842,13 @@ unsigned last_before_last_start(const uint8_t* p, unsigned m, const uint8_t* t, 
 }
 
 unsigned first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
+#if KUMEL_SEARCH_AVX2
+  // Three characters or more go to their walk at once.
+  if (m > 2 && use_avx2) return first_exact_avx2<false>(p, m, t, n);
+  return past_first_from_left(p, m, t, n);
+#else
   return past_first(p, m, t, n, 0);
+#endif
 }
 
 }  // namespace search_detail
