@@ -1765,8 +1765,9 @@ KUMEL_HOT unsigned occurrence(const uint8_t* pattern, unsigned m, const uint8_t*
 
 namespace {
 
-// occurrence, and past_first, apart (from the left, for POSSTART: no
-// register to keep in first_past_first_start's way to the walk).
+// occurrence, and past_first, apart (from either end for POSSTART's and
+// POSRL's way past their first comparison, which then keeps no register on
+// its way to a walk or a scan).
 __attribute__((noinline)) unsigned occurrence_apart(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                     unsigned n, unsigned nth, unsigned how) {
   return occurrence(pattern, m, text, n, nth, how);
@@ -1779,6 +1780,10 @@ __attribute__((noinline)) unsigned past_first_apart(const uint8_t* pattern, unsi
 __attribute__((noinline)) unsigned past_first_from_left(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                         unsigned n) {
   return past_first(pattern, m, text, n, 0);
+}
+__attribute__((noinline)) unsigned past_first_from_right(const uint8_t* pattern, unsigned m, const uint8_t* text,
+                                                         unsigned n) {
+  return past_first(pattern, m, text, n, kFromRight);
 }
 #endif
 
@@ -1838,7 +1843,13 @@ unsigned count_from(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, 
 }
 
 unsigned last_before_last_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
+#if KUMEL_SEARCH_AVX2
+  // One character goes to its scan at once.
+  if (m == 1 && use_avx2) return passing_avx2<true, true, Want::kFirst>(t, p[0], t, p[0], n, 1);
+  return past_first_from_right(p, m, t, n);
+#else
   return past_first(p, m, t, n, kFromRight);
+#endif
 }
 
 unsigned first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
