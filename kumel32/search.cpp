@@ -1479,11 +1479,12 @@ KUMEL_HOT bool long_exact_at(const uint8_t* p, unsigned m, const uint8_t* t) {
 // offsets. With kSeenAgain (from the left, patterns below a chunk) the last
 // four blocks may hand it a start it compared before (passing_blocks'
 // kAgain): where those blocks share a block or less with the ones before,
-// as they do for such patterns in a text of 255, that saved 14 to 28
+// as they do for such patterns in a text of 255, that saved 14 to 23
 // instructions of the 210 to 300 a search took in random text over 26
-// letters and English (0.4 to 0.6 ns). Longer patterns leave them all out:
-// their last four blocks share more, and comparing those starts again cost
-// up to 17% more in a text of 2 letters (43 to 121 characters).
+// letters and English (0.3 to 0.9 ns), up to 28 over 2 letters. Longer
+// patterns leave them all out: their last four blocks share more, and
+// comparing those starts again cost up to 17% more in a text of 2 letters
+// (43 to 121 characters).
 template <class L, bool kRight, bool kMiddle, bool kSeenAgain>
 KUMEL_HOT unsigned first_exact_lean(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
   constexpr unsigned kBlock = L::kBlock;
