@@ -1855,8 +1855,13 @@ unsigned last_before_last_start(const uint8_t* p, unsigned m, const uint8_t* t, 
 
 unsigned first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
 #if KUMEL_SEARCH_AVX2
-  // Three characters or more go to their walk at once.
+  // Three characters or more go to their walk at once, two after the second
+  // start (see past_first).
   if (m > 2 && use_avx2) return first_exact_avx2<false>(p, m, t, n);
+  if (m == 2 && use_avx2) {
+    if (t[1] == p[0] && t[2] == p[1]) return 2;
+    return passing_avx2<false, false, Want::kFirst>(t + 1, p[1], t, p[0], n - 1, 1);
+  }
   return past_first_from_left(p, m, t, n);
 #else
   return past_first(p, m, t, n, 0);
