@@ -1585,6 +1585,13 @@ KUMEL_AVX2_WHOLE unsigned first_few_starts_avx2(const uint8_t* pattern, unsigned
   return 0;
 }
 
+// The first start of two characters: the count of passing starts, their
+// filter's places 1 and 0.
+template <bool kRight>
+KUMEL_HOT unsigned first_of_two_avx2(const uint8_t* pattern, const uint8_t* text, unsigned n) {
+  return passing_avx2<false, kRight, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
+}
+
 // The first start of an exact pattern of 2 or more characters with more
 // than one start. Two characters are counted with no walk, their filter's
 // places 1 and 0; more are compared where the filter's two places (always
@@ -1593,7 +1600,7 @@ KUMEL_AVX2_WHOLE unsigned first_few_starts_avx2(const uint8_t* pattern, unsigned
 template <bool kRight>
 __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                     unsigned n) {
-  if (m == 2) return passing_avx2<false, kRight, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
+  if (m == 2) return first_of_two_avx2<kRight>(pattern, text, n);
   if (few_starts_avx2(m, n)) return first_few_starts_avx2(pattern, m, text, n, kRight);
   return with_way(m, [&](auto way) { return first_exact_lean_avx2<kRight, way>(pattern, m, text, n); });
 }
@@ -1715,6 +1722,11 @@ KUMEL_HOT unsigned one_byte(uint8_t c, const uint8_t* t, unsigned n, bool from_r
 #endif
 }
 
+// Whether two characters stand at the second start.
+KUMEL_HOT bool at_second_start(const uint8_t* pattern, const uint8_t* text) {
+  return text[1] == pattern[0] && text[2] == pattern[1];
+}
+
 // occurrence (below) past its first comparison: the first wanted, the
 // first start the walk would try did not match, n > m.
 KUMEL_HOT unsigned past_first(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned how) {
@@ -1732,7 +1744,7 @@ KUMEL_HOT unsigned past_first(const uint8_t* pattern, unsigned m, const uint8_t*
   if (m == 1 && !(wildcard && pattern[0] == '?')) return one_byte(pattern[0], text, n, from_right);
   // From the left, two characters in a text of few letters are often at
   // the second start: two more comparisons before the walk.
-  if (!from_right && !wildcard && m == 2 && text[1] == pattern[0] && text[2] == pattern[1]) return 2;
+  if (!from_right && !wildcard && m == 2 && at_second_start(pattern, text)) return 2;
 #if KUMEL_SEARCH_AVX2
   // The most common search of all, straight to its walk.
   if (use_avx2 && !wildcard)
@@ -1766,9 +1778,8 @@ KUMEL_HOT unsigned occurrence(const uint8_t* pattern, unsigned m, const uint8_t*
 
 namespace {
 
-// occurrence, and past_first, apart (from either end for POSSTART's and
-// POSRL's way past their first comparison, which then keeps no register on
-// its way to a walk or a scan).
+// occurrence, and past_first, apart (from the right for POSRL's way past
+// its first comparison, which then keeps no register on its way to a scan).
 __attribute__((noinline)) unsigned occurrence_apart(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                     unsigned n, unsigned nth, unsigned how) {
   return occurrence(pattern, m, text, n, nth, how);
@@ -1778,10 +1789,6 @@ __attribute__((noinline)) unsigned past_first_apart(const uint8_t* pattern, unsi
   return past_first(pattern, m, text, n, how);
 }
 #if KUMEL_SEARCH_AVX2
-__attribute__((noinline)) unsigned past_first_from_left(const uint8_t* pattern, unsigned m, const uint8_t* text,
-                                                        unsigned n) {
-  return past_first(pattern, m, text, n, 0);
-}
 __attribute__((noinline)) unsigned past_first_from_right(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                          unsigned n) {
   return past_first(pattern, m, text, n, kFromRight);
@@ -1846,7 +1853,7 @@ unsigned count_from(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, 
 unsigned last_before_last_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n) {
 #if KUMEL_SEARCH_AVX2
   // One character goes to its scan at once.
-  if (m == 1 && use_avx2) return passing_avx2<true, true, Want::kFirst>(t, p[0], t, p[0], n, 1);
+  if (m == 1 && use_avx2) return one_byte(p[0], t, n, true);
   return past_first_from_right(p, m, t, n);
 #else
   return past_first(p, m, t, n, kFromRight);
@@ -1858,11 +1865,8 @@ unsigned first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, 
   // Three characters or more go to their walk at once, two after the second
   // start (see past_first).
   if (m > 2 && use_avx2) return first_exact_avx2<false>(p, m, t, n);
-  if (m == 2 && use_avx2) {
-    if (t[1] == p[0] && t[2] == p[1]) return 2;
-    return passing_avx2<false, false, Want::kFirst>(t + 1, p[1], t, p[0], n - 1, 1);
-  }
-  return past_first_from_left(p, m, t, n);
+  if (m == 2 && use_avx2) return at_second_start(p, t) ? 2 : first_of_two_avx2<false>(p, t, n);
+  return past_first_apart(p, m, t, n, 0);
 #else
   return past_first(p, m, t, n, 0);
 #endif
