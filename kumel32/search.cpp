@@ -433,7 +433,8 @@ constexpr HalfOnes kHalfOnes;
 // text at the filter's places, starts at least a block; the wider lanes
 // only. visit(mask, base) is called for each block some start passes, its
 // mask limited to the starts no call had before, until it returns true
-// (then true). Four blocks a step, one test for all four where none passes;
+// (then true); from the left they begin at start `from`. Four blocks a
+// step, one test for all four where none passes;
 // past them the four that end at the last start (from the right: begin at
 // the first); with fewer starts than four blocks, a block a step, the last
 // overlapping the one before; the starts those share with the ones before
@@ -443,7 +444,7 @@ constexpr HalfOnes kHalfOnes;
 // again).
 template <class L, bool kOne, bool kRight, class Visit, bool kAgain = false>
 KUMEL_HOT bool passing_blocks(const uint8_t* s1, uint8_t b1, const uint8_t* s2, uint8_t b2, unsigned starts,
-                              Visit&& visit) {
+                              Visit&& visit, unsigned from = 0) {
   constexpr unsigned kBlock = L::kBlock;
   static_assert(L::kShift == 0, "one bit a start");
   const typename L::Vec c1 = L::splat(b1), c2 = L::splat(b2);
@@ -483,7 +484,7 @@ KUMEL_HOT bool passing_blocks(const uint8_t* s1, uint8_t b1, const uint8_t* s2, 
   };
   const auto visit_block = [&](uint32_t mask, unsigned i) { return mask != 0 && visit(mask, i); };
   if (!kRight) {
-    unsigned i = 0;
+    unsigned i = from;
     for (; i + 4 * kBlock <= starts; i += 4 * kBlock)
       if (four(i) && in_order(i)) return true;
     if (i >= starts) return false;
@@ -520,14 +521,15 @@ enum class Want { kFirst, kNth, kCount };
 // one of one or two characters, a wildcard one with at most two that are
 // not "?". The first or the nth start that passes from the left (or kRight
 // from the right), or how many pass: the bits of the blocks (passing_blocks)
-// counted, with nothing else to prepare.
+// counted, with nothing else to prepare. From the left the starts before
+// `from` are left out.
 template <class L, bool kOne, bool kRight, Want kWant>
 KUMEL_HOT unsigned passing_starts(const uint8_t* s1, uint8_t b1, const uint8_t* s2, uint8_t b2, unsigned starts,
-                                  unsigned nth) {
+                                  unsigned nth, unsigned from = 0) {
   constexpr bool kCount = kWant == Want::kCount;
   unsigned seen = 0;
   if (starts < L::kBlock) {
-    for (unsigned k = 0; k < starts; ++k) {
+    for (unsigned k = kRight ? 0 : from; k < starts; ++k) {
       const unsigned i = kRight ? starts - 1 - k : k;
       if (s1[i] == b1 && (kOne || s2[i] == b2) && ++seen == nth && !kCount) return i + 1;
     }
@@ -546,7 +548,7 @@ KUMEL_HOT unsigned passing_starts(const uint8_t* s1, uint8_t b1, const uint8_t* 
     at = base + select32(mask, kRight ? c - (nth - seen) : nth - seen - 1) + 1;
     return true;
   };
-  if (passing_blocks<L, kOne, kRight>(s1, b1, s2, b2, starts, take)) return at;
+  if (passing_blocks<L, kOne, kRight>(s1, b1, s2, b2, starts, take, from)) return at;
   return kCount ? seen : 0;
 }
 
@@ -1592,17 +1594,51 @@ KUMEL_HOT unsigned first_of_two_avx2(const uint8_t* pattern, const uint8_t* text
   return passing_avx2<false, kRight, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
 }
 
+// The first start of an exact pattern of 3 or more characters with more
+// than one start, compared where the filter's two places (always two: the
+// last and another) agree. Each way goes on to its own function, so this
+// keeps nothing.
+template <bool kRight>
+KUMEL_HOT unsigned first_exact_walk_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n) {
+  if (few_starts_avx2(m, n)) return first_few_starts_avx2(pattern, m, text, n, kRight);
+  return with_way(m, [&](auto way) { return first_exact_lean_avx2<kRight, way>(pattern, m, text, n); });
+}
+// The same from the left past `skip` starts.
+KUMEL_AVX2_WHOLE unsigned first_exact_past_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
+                                                unsigned skip) {
+  const unsigned r = first_exact_walk_avx2<false>(pattern, m, text + skip, n - skip);
+  return r == 0 ? 0 : r + skip;
+}
+// From the left, where the first block of starts holds none that begins
+// with the pattern's first character: the starts before the first that
+// does left out (none: the answer, with no walk).
+KUMEL_AVX2_WHOLE unsigned first_exact_past_block_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
+                                                      unsigned n) {
+  using L = Avx2Lanes;
+  const unsigned at = passing_starts<L, true, false, Want::kFirst>(text, pattern[0], text, pattern[0], n - m + 1, 1,
+                                                                  L::kBlock);
+  return at == 0 ? 0 : first_exact_past_avx2(pattern, m, text, n, at - 1);
+}
+// first_exact_walk_avx2 from the left. No start comes before the first
+// that holds the pattern's first character: the first block is tested for
+// it here, one place where the walk tests two, and a text that lacks it is
+// answered with none of the walk's setup.
+KUMEL_AVX2_WHOLE unsigned first_exact_from_left_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
+                                                     unsigned n) {
+  using L = Avx2Lanes;
+  if (n >= L::kBlock && L::equal(text, L::splat(pattern[0])) == 0)
+    return first_exact_past_block_avx2(pattern, m, text, n);
+  return first_exact_walk_avx2<false>(pattern, m, text, n);
+}
 // The first start of an exact pattern of 2 or more characters with more
 // than one start. Two characters are counted with no walk, their filter's
-// places 1 and 0; more are compared where the filter's two places (always
-// two: the last and another) agree. Each goes on to its own function, so
-// this one keeps nothing.
+// places 1 and 0.
 template <bool kRight>
 __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                     unsigned n) {
   if (m == 2) return first_of_two_avx2<kRight>(pattern, text, n);
-  if (few_starts_avx2(m, n)) return first_few_starts_avx2(pattern, m, text, n, kRight);
-  return with_way(m, [&](auto way) { return first_exact_lean_avx2<kRight, way>(pattern, m, text, n); });
+  if (kRight) return first_exact_walk_avx2<true>(pattern, m, text, n);
+  return first_exact_from_left_avx2(pattern, m, text, n);
 }
 
 // The count of a long exact pattern with fewer starts than a block: one
@@ -1864,7 +1900,7 @@ unsigned first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, 
 #if KUMEL_SEARCH_AVX2
   // Three characters or more go to their walk at once, two after the second
   // start (see past_first).
-  if (m > 2 && use_avx2) return first_exact_avx2<false>(p, m, t, n);
+  if (m > 2 && use_avx2) return first_exact_from_left_avx2(p, m, t, n);
   if (m == 2 && use_avx2) return at_second_start(p, t) ? 2 : first_of_two_avx2<false>(p, t, n);
   return past_first_apart(p, m, t, n, 0);
 #else
