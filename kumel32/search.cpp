@@ -1603,22 +1603,48 @@ KUMEL_HOT unsigned first_exact_walk_avx2(const uint8_t* pattern, unsigned m, con
   if (few_starts_avx2(m, n)) return first_few_starts_avx2(pattern, m, text, n, kRight);
   return with_way(m, [&](auto way) { return first_exact_lean_avx2<kRight, way>(pattern, m, text, n); });
 }
-// The same from the left past `skip` starts.
+// From the left, past `from` starts that hold none that begins with the
+// pattern's first character: the starts up to the first that does left
+// out too.
 KUMEL_AVX2_WHOLE unsigned first_exact_past_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
-                                                unsigned skip) {
-  const unsigned r = first_exact_walk_avx2<false>(pattern, m, text + skip, n - skip);
-  return r == 0 ? 0 : r + skip;
-}
-// From the left, where the first block of starts holds none that begins
-// with the pattern's first character: the starts before the first that
-// does left out (none: the answer, with no walk).
-KUMEL_AVX2_WHOLE unsigned first_exact_past_block_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
-                                                      unsigned n) {
+                                                unsigned from) {
   using L = Avx2Lanes;
   const unsigned at = passing_starts<L, true, false, Want::kFirst>(text, pattern[0], text, pattern[0], n - m + 1, 1,
-                                                                  L::kBlock);
-  return at == 0 ? 0 : first_exact_past_avx2(pattern, m, text, n, at - 1);
+                                                                  from);
+  if (at == 0) return 0;
+  const unsigned skip = at - 1, r = first_exact_walk_avx2<false>(pattern, m, text + skip, n - skip);
+  return r == 0 ? 0 : r + skip;
 }
+// The same where the first block of starts holds none and the others are
+// fewer than three blocks: one test for them all, blocks that end at the
+// last start.
+KUMEL_AVX2_WHOLE unsigned first_exact_past_few_blocks_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
+                                                           unsigned n) {
+  using L = Avx2Lanes;
+  constexpr unsigned kBlock = L::kBlock;
+  const unsigned last = n - m + 1 - kBlock;
+  const auto upto_last = [&](unsigned k) { return text + (k < last ? k : last); };
+  const L::Vec c = L::splat(pattern[0]);
+  if (L::none(L::eq(text + kBlock, c), L::eq(upto_last(2 * kBlock), c), L::eq(upto_last(3 * kBlock), c),
+              L::eq(text + last, c)))
+    return 0;
+  return first_exact_past_avx2(pattern, m, text, n, kBlock);
+}
+// The same where the first block of starts holds none: a text that lacks
+// that character answered here.
+KUMEL_AVX2_CODE KUMEL_HOT unsigned first_exact_past_block_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
+                                                      unsigned n) {
+  using L = Avx2Lanes;
+  const unsigned starts = n - m + 1;
+  if (starts <= L::kBlock) return 0;
+  if (starts < 4 * L::kBlock) return first_exact_past_few_blocks_avx2(pattern, m, text, n);
+  const unsigned at = passing_starts<L, true, false, Want::kFirst>(text, pattern[0], text, pattern[0], starts, 1,
+                                                                  L::kBlock);
+  if (at == 0) return 0;
+  const unsigned skip = at - 1, r = first_exact_walk_avx2<false>(pattern, m, text + skip, n - skip);
+  return r == 0 ? 0 : r + skip;
+}
+
 // first_exact_walk_avx2 from the left. No start comes before the first
 // that holds the pattern's first character: the first block is tested for
 // it here, one place where the walk tests two, and a text that lacks it is
