@@ -1618,8 +1618,8 @@ KUMEL_AVX2_WHOLE unsigned first_exact_past_avx2(const uint8_t* pattern, unsigned
 // The same where the first block of starts holds none and the others are
 // fewer than three blocks: one test for them all, blocks that end at the
 // last start.
-KUMEL_AVX2_WHOLE unsigned first_exact_past_few_blocks_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
-                                                           unsigned n) {
+KUMEL_AVX2_CODE KUMEL_HOT unsigned first_exact_past_few_blocks_avx2(const uint8_t* pattern, unsigned m,
+                                                                    const uint8_t* text, unsigned n) {
   using L = Avx2Lanes;
   constexpr unsigned kBlock = L::kBlock;
   const unsigned last = n - m + 1 - kBlock;
