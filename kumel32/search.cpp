@@ -390,6 +390,7 @@ struct Avx2Lanes {
     return _mm256_and_si256(eq(s1, c1), eq(s2, c2));
   }
   KUMEL_AVX2_CODE static inline uint32_t bits(Vec v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
+  KUMEL_AVX2_CODE static inline Vec both_of(Vec a, Vec b) { return _mm256_and_si256(a, b); }
   KUMEL_AVX2_CODE static inline bool none(Vec a, Vec b, Vec c, Vec d) {
     const Vec any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
     return _mm256_testz_si256(any, any);
@@ -442,7 +443,7 @@ constexpr HalfOnes kHalfOnes;
 // the left) only those in the first of the four are left out, for a visit
 // that may see a start again (one that failed its comparison, and fails it
 // again).
-template <class L, bool kOne, bool kRight, class Visit, bool kAgain = false>
+template <class L, bool kOne, bool kRight, class Visit, bool kAgain = false, bool kSecondAlone = false>
 KUMEL_HOT bool passing_blocks(const uint8_t* s1, uint8_t b1, const uint8_t* s2, uint8_t b2, unsigned starts,
                               Visit&& visit, unsigned from = 0) {
   constexpr unsigned kBlock = L::kBlock;
@@ -455,9 +456,15 @@ KUMEL_HOT bool passing_blocks(const uint8_t* s1, uint8_t b1, const uint8_t* s2, 
   // before: from the left where it holds 0, from the right where 0xFF.
   const auto four = [&](unsigned i, const uint8_t* seen = nullptr) -> bool {
     typename L::Vec a, b, c, d;
-    if (kOne) {
+    if constexpr (kOne) {
       a = L::eq(s1 + i, c1), b = L::eq(s1 + i + kBlock, c1);
       c = L::eq(s1 + i + 2 * kBlock, c1), d = L::eq(s1 + i + 3 * kBlock, c1);
+    } else if constexpr (kSecondAlone) {
+      a = L::eq(s2 + i, c2), b = L::eq(s2 + i + kBlock, c2);
+      c = L::eq(s2 + i + 2 * kBlock, c2), d = L::eq(s2 + i + 3 * kBlock, c2);
+      if (L::none(a, b, c, d)) return false;
+      a = L::both_of(a, L::eq(s1 + i, c1)), b = L::both_of(b, L::eq(s1 + i + kBlock, c1));
+      c = L::both_of(c, L::eq(s1 + i + 2 * kBlock, c1)), d = L::both_of(d, L::eq(s1 + i + 3 * kBlock, c1));
     } else {
       a = L::both_vec(s1 + i, c1, s2 + i, c2), b = L::both_vec(s1 + i + kBlock, c1, s2 + i + kBlock, c2);
       c = L::both_vec(s1 + i + 2 * kBlock, c1, s2 + i + 2 * kBlock, c2);
@@ -548,7 +555,9 @@ KUMEL_HOT unsigned passing_starts(const uint8_t* s1, uint8_t b1, const uint8_t* 
     at = base + select32(mask, kRight ? c - (nth - seen) : nth - seen - 1) + 1;
     return true;
   };
-  if (passing_blocks<L, kOne, kRight>(s1, b1, s2, b2, starts, take, from)) return at;
+  constexpr bool kSecondAlone = std::is_same_v<L, Avx2Lanes> && !kOne && !kRight && kWant == Want::kFirst;
+  if (passing_blocks<L, kOne, kRight, decltype(take)&, false, kSecondAlone>(s1, b1, s2, b2, starts, take, from))
+    return at;
   return kCount ? seen : 0;
 }
 
