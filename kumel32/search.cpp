@@ -417,6 +417,12 @@ struct Avx2Lanes {
     return static_cast<unsigned>(__builtin_ctz(fails));
   }
 };
+// Whether L is those lanes.
+template <class L>
+constexpr bool kAvx2 = std::is_same_v<L, Avx2Lanes>;
+#else
+template <class L>
+constexpr bool kAvx2 = false;
 #endif
 
 // 0 in the first half, 0xFF in the second: a window of it marks the places
@@ -555,7 +561,7 @@ KUMEL_HOT unsigned passing_starts(const uint8_t* s1, uint8_t b1, const uint8_t* 
     at = base + select32(mask, kRight ? c - (nth - seen) : nth - seen - 1) + 1;
     return true;
   };
-  constexpr bool kSecondAlone = std::is_same_v<L, Avx2Lanes> && !kOne && !kRight && kWant == Want::kFirst;
+  constexpr bool kSecondAlone = kAvx2<L> && !kOne && !kRight && kWant == Want::kFirst;
   if (passing_blocks<L, kOne, kRight, decltype(take)&, false, kSecondAlone>(s1, b1, s2, b2, starts, take, from))
     return at;
   return kCount ? seen : 0;
