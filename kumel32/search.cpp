@@ -1632,7 +1632,7 @@ KUMEL_AVX2_WHOLE unsigned first_exact_past_avx2(const uint8_t* pattern, unsigned
 }
 // The same where the first block of starts holds none and the others are
 // fewer than three blocks: one test for them all, blocks that end at the
-// last start.
+// last start at the latest (none reads past the text).
 KUMEL_AVX2_CODE KUMEL_HOT unsigned first_exact_past_few_blocks_avx2(const uint8_t* pattern, unsigned m,
                                                                     const uint8_t* text, unsigned n) {
   using L = Avx2Lanes;
@@ -1640,7 +1640,7 @@ KUMEL_AVX2_CODE KUMEL_HOT unsigned first_exact_past_few_blocks_avx2(const uint8_
   const unsigned last = n - m + 1 - kBlock;
   const auto upto_last = [&](unsigned k) { return text + (k < last ? k : last); };
   const L::Vec c = L::splat(pattern[0]);
-  if (L::none(L::eq(text + kBlock, c), L::eq(upto_last(2 * kBlock), c), L::eq(upto_last(3 * kBlock), c),
+  if (L::none(L::eq(upto_last(kBlock), c), L::eq(upto_last(2 * kBlock), c), L::eq(upto_last(3 * kBlock), c),
               L::eq(text + last, c)))
     return 0;
   return first_exact_past_avx2(pattern, m, text, n, kBlock);
