@@ -1618,46 +1618,36 @@ KUMEL_HOT unsigned first_exact_walk_avx2(const uint8_t* pattern, unsigned m, con
   if (few_starts_avx2(m, n)) return first_few_starts_avx2(pattern, m, text, n, kRight);
   return with_way(m, [&](auto way) { return first_exact_lean_avx2<kRight, way>(pattern, m, text, n); });
 }
-// From the left, past `from` starts that hold none that begins with the
-// pattern's first character: the starts up to the first that does left
-// out too.
-KUMEL_AVX2_WHOLE unsigned first_exact_past_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n,
-                                                unsigned from) {
-  using L = Avx2Lanes;
-  const unsigned at = passing_starts<L, true, false, Want::kFirst>(text, pattern[0], text, pattern[0], n - m + 1, 1,
-                                                                  from);
-  if (at == 0) return 0;
-  const unsigned skip = at - 1, r = first_exact_walk_avx2<false>(pattern, m, text + skip, n - skip);
-  return r == 0 ? 0 : r + skip;
-}
-// The same where the first block of starts holds none and the others are
-// fewer than three blocks: one test for them all, blocks that end at the
-// last start at the latest (none reads past the text).
-KUMEL_AVX2_CODE KUMEL_HOT unsigned first_exact_past_few_blocks_avx2(const uint8_t* pattern, unsigned m,
-                                                                    const uint8_t* text, unsigned n) {
-  using L = Avx2Lanes;
-  constexpr unsigned kBlock = L::kBlock;
-  const unsigned last = n - m + 1 - kBlock;
-  const auto upto_last = [&](unsigned k) { return text + (k < last ? k : last); };
-  const L::Vec c = L::splat(pattern[0]);
-  if (L::none(L::eq(upto_last(kBlock), c), L::eq(upto_last(2 * kBlock), c), L::eq(upto_last(3 * kBlock), c),
-              L::eq(text + last, c)))
-    return 0;
-  return first_exact_past_avx2(pattern, m, text, n, kBlock);
-}
-// The same where the first block of starts holds none: a text that lacks
-// that character answered here.
-KUMEL_AVX2_CODE KUMEL_HOT unsigned first_exact_past_block_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
+// From the left, where the first block of starts holds none that begins
+// with the pattern's first character: the others tested for it alone, four
+// blocks a test (fewer than four past the first as four that end at the
+// last start at the latest, so that none reads past the text). A text that
+// lacks it is answered here; else the walk goes as it would have, from the
+// first start (skipping to the first that holds it, through a call that
+// returns here, cost more than it saved).
+KUMEL_AVX2_WHOLE unsigned first_exact_past_block_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                       unsigned n) {
   using L = Avx2Lanes;
+  constexpr unsigned kBlock = L::kBlock;
   const unsigned starts = n - m + 1;
-  if (starts <= L::kBlock) return 0;
-  if (starts < 4 * L::kBlock) return first_exact_past_few_blocks_avx2(pattern, m, text, n);
-  const unsigned at = passing_starts<L, true, false, Want::kFirst>(text, pattern[0], text, pattern[0], starts, 1,
-                                                                  L::kBlock);
-  if (at == 0) return 0;
-  const unsigned skip = at - 1, r = first_exact_walk_avx2<false>(pattern, m, text + skip, n - skip);
-  return r == 0 ? 0 : r + skip;
+  if (starts <= kBlock) return 0;
+  const L::Vec c = L::splat(pattern[0]);
+  const auto none_at = [&](const uint8_t* b0, const uint8_t* b1, const uint8_t* b2, const uint8_t* b3) {
+    return L::none(L::eq(b0, c), L::eq(b1, c), L::eq(b2, c), L::eq(b3, c));
+  };
+  const unsigned last = starts - kBlock;
+  bool lacks;
+  if (starts < 4 * kBlock) {
+    const auto upto_last = [&](unsigned k) { return text + (k < last ? k : last); };
+    lacks = none_at(upto_last(kBlock), upto_last(2 * kBlock), upto_last(3 * kBlock), text + last);
+  } else {
+    unsigned i = kBlock;
+    while (i + 4 * kBlock <= starts && none_at(text + i, text + i + kBlock, text + i + 2 * kBlock, text + i + 3 * kBlock))
+      i += 4 * kBlock;
+    const uint8_t* const b = text + last;
+    lacks = i + 4 * kBlock > starts && (i >= starts || none_at(b - 3 * kBlock, b - 2 * kBlock, b - kBlock, b));
+  }
+  return lacks ? 0 : first_exact_walk_avx2<false>(pattern, m, text, n);
 }
 
 // first_exact_walk_avx2 from the left. No start comes before the first
