@@ -440,18 +440,19 @@ constexpr HalfOnes kHalfOnes;
 // text at the filter's places, starts at least a block; the wider lanes
 // only. visit(mask, base) is called for each block some start passes, its
 // mask limited to the starts no call had before, until it returns true
-// (then true); from the left they begin at start `from`. Four blocks a
-// step, one test for all four where none passes;
+// (then true). Four blocks a step, one test for all four where none passes;
 // past them the four that end at the last start (from the right: begin at
 // the first); with fewer starts than four blocks, a block a step, the last
 // overlapping the one before; the starts those share with the ones before
 // left out by a window of kHalfOnes over their vectors. With kAgain (from
 // the left) only those in the first of the four are left out, for a visit
 // that may see a start again (one that failed its comparison, and fails it
-// again).
+// again). With kSecondAlone (two places) each four blocks are tested at the
+// second place alone first, and at the first only where some start passes
+// there.
 template <class L, bool kOne, bool kRight, class Visit, bool kAgain = false, bool kSecondAlone = false>
 KUMEL_HOT bool passing_blocks(const uint8_t* s1, uint8_t b1, const uint8_t* s2, uint8_t b2, unsigned starts,
-                              Visit&& visit, unsigned from = 0) {
+                              Visit&& visit) {
   constexpr unsigned kBlock = L::kBlock;
   static_assert(L::kShift == 0, "one bit a start");
   const typename L::Vec c1 = L::splat(b1), c2 = L::splat(b2);
@@ -497,7 +498,7 @@ KUMEL_HOT bool passing_blocks(const uint8_t* s1, uint8_t b1, const uint8_t* s2, 
   };
   const auto visit_block = [&](uint32_t mask, unsigned i) { return mask != 0 && visit(mask, i); };
   if (!kRight) {
-    unsigned i = from;
+    unsigned i = 0;
     for (; i + 4 * kBlock <= starts; i += 4 * kBlock)
       if (four(i) && in_order(i)) return true;
     if (i >= starts) return false;
@@ -534,15 +535,14 @@ enum class Want { kFirst, kNth, kCount };
 // one of one or two characters, a wildcard one with at most two that are
 // not "?". The first or the nth start that passes from the left (or kRight
 // from the right), or how many pass: the bits of the blocks (passing_blocks)
-// counted, with nothing else to prepare. From the left the starts before
-// `from` are left out.
+// counted, with nothing else to prepare.
 template <class L, bool kOne, bool kRight, Want kWant>
 KUMEL_HOT unsigned passing_starts(const uint8_t* s1, uint8_t b1, const uint8_t* s2, uint8_t b2, unsigned starts,
-                                  unsigned nth, unsigned from = 0) {
+                                  unsigned nth) {
   constexpr bool kCount = kWant == Want::kCount;
   unsigned seen = 0;
   if (starts < L::kBlock) {
-    for (unsigned k = kRight ? 0 : from; k < starts; ++k) {
+    for (unsigned k = 0; k < starts; ++k) {
       const unsigned i = kRight ? starts - 1 - k : k;
       if (s1[i] == b1 && (kOne || s2[i] == b2) && ++seen == nth && !kCount) return i + 1;
     }
@@ -561,9 +561,13 @@ KUMEL_HOT unsigned passing_starts(const uint8_t* s1, uint8_t b1, const uint8_t* 
     at = base + select32(mask, kRight ? c - (nth - seen) : nth - seen - 1) + 1;
     return true;
   };
+  // The first of two places from the left with AVX2 tests the second alone
+  // first (for an exact pattern of two characters its first character, as
+  // the C library's scan for it does): POSSTART of b a in 255 a went from
+  // 0.91 to 1.06 and 1.11 of string_view::find, the other searches of two
+  // characters took 10 instructions more (1.5 to 1.9 times their peers').
   constexpr bool kSecondAlone = kAvx2<L> && !kOne && !kRight && kWant == Want::kFirst;
-  if (passing_blocks<L, kOne, kRight, decltype(take)&, false, kSecondAlone>(s1, b1, s2, b2, starts, take, from))
-    return at;
+  if (passing_blocks<L, kOne, kRight, decltype(take)&, false, kSecondAlone>(s1, b1, s2, b2, starts, take)) return at;
   return kCount ? seen : 0;
 }
 
@@ -1642,7 +1646,8 @@ KUMEL_AVX2_WHOLE unsigned first_exact_past_block_avx2(const uint8_t* pattern, un
     lacks = none_at(upto_last(kBlock), upto_last(2 * kBlock), upto_last(3 * kBlock), text + last);
   } else {
     unsigned i = kBlock;
-    while (i + 4 * kBlock <= starts && none_at(text + i, text + i + kBlock, text + i + 2 * kBlock, text + i + 3 * kBlock))
+    while (i + 4 * kBlock <= starts &&
+           none_at(text + i, text + i + kBlock, text + i + 2 * kBlock, text + i + 3 * kBlock))
       i += 4 * kBlock;
     const uint8_t* const b = text + last;
     lacks = i + 4 * kBlock > starts && (i >= starts || none_at(b - 3 * kBlock, b - 2 * kBlock, b - kBlock, b));
