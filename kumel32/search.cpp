@@ -1613,68 +1613,17 @@ KUMEL_HOT unsigned first_of_two_avx2(const uint8_t* pattern, const uint8_t* text
   return passing_avx2<false, kRight, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
 }
 
-// The first start of an exact pattern of 3 or more characters with more
-// than one start, compared where the filter's two places (always two: the
-// last and another) agree. Each way goes on to its own function, so this
-// keeps nothing.
-template <bool kRight>
-KUMEL_HOT unsigned first_exact_walk_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n) {
-  if (few_starts_avx2(m, n)) return first_few_starts_avx2(pattern, m, text, n, kRight);
-  return with_way(m, [&](auto way) { return first_exact_lean_avx2<kRight, way>(pattern, m, text, n); });
-}
-// From the left, where the first block of starts holds none that begins
-// with the pattern's first character: the others tested for it alone, four
-// blocks a test (fewer than four past the first as four that end at the
-// last start at the latest, so that none reads past the text). A text that
-// lacks it is answered here; else the walk goes as it would have, from the
-// first start (skipping to the first that holds it, through a call that
-// returns here, cost more than it saved).
-KUMEL_AVX2_WHOLE unsigned first_exact_past_block_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
-                                                      unsigned n) {
-  using L = Avx2Lanes;
-  constexpr unsigned kBlock = L::kBlock;
-  const unsigned starts = n - m + 1;
-  if (starts <= kBlock) return 0;
-  const L::Vec c = L::splat(pattern[0]);
-  const auto none_at = [&](const uint8_t* b0, const uint8_t* b1, const uint8_t* b2, const uint8_t* b3) {
-    return L::none(L::eq(b0, c), L::eq(b1, c), L::eq(b2, c), L::eq(b3, c));
-  };
-  const unsigned last = starts - kBlock;
-  bool lacks;
-  if (starts < 4 * kBlock) {
-    const auto upto_last = [&](unsigned k) { return text + (k < last ? k : last); };
-    lacks = none_at(upto_last(kBlock), upto_last(2 * kBlock), upto_last(3 * kBlock), text + last);
-  } else {
-    unsigned i = kBlock;
-    while (i + 4 * kBlock <= starts &&
-           none_at(text + i, text + i + kBlock, text + i + 2 * kBlock, text + i + 3 * kBlock))
-      i += 4 * kBlock;
-    const uint8_t* const b = text + last;
-    lacks = i + 4 * kBlock > starts && (i >= starts || none_at(b - 3 * kBlock, b - 2 * kBlock, b - kBlock, b));
-  }
-  return lacks ? 0 : first_exact_walk_avx2<false>(pattern, m, text, n);
-}
-
-// first_exact_walk_avx2 from the left. No start comes before the first
-// that holds the pattern's first character: the first block is tested for
-// it here, one place where the walk tests two, and a text that lacks it is
-// answered with none of the walk's setup.
-KUMEL_AVX2_WHOLE unsigned first_exact_from_left_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
-                                                     unsigned n) {
-  using L = Avx2Lanes;
-  if (n >= L::kBlock && L::equal(text, L::splat(pattern[0])) == 0)
-    return first_exact_past_block_avx2(pattern, m, text, n);
-  return first_exact_walk_avx2<false>(pattern, m, text, n);
-}
 // The first start of an exact pattern of 2 or more characters with more
 // than one start. Two characters are counted with no walk, their filter's
-// places 1 and 0.
+// places 1 and 0; more are compared where the filter's two places (always
+// two: the last and another) agree. Each goes on to its own function, so
+// this one keeps nothing.
 template <bool kRight>
 __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                     unsigned n) {
   if (m == 2) return first_of_two_avx2<kRight>(pattern, text, n);
-  if (kRight) return first_exact_walk_avx2<true>(pattern, m, text, n);
-  return first_exact_from_left_avx2(pattern, m, text, n);
+  if (few_starts_avx2(m, n)) return first_few_starts_avx2(pattern, m, text, n, kRight);
+  return with_way(m, [&](auto way) { return first_exact_lean_avx2<kRight, way>(pattern, m, text, n); });
 }
 
 // The count of a long exact pattern with fewer starts than a block: one
@@ -1936,7 +1885,7 @@ unsigned first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, 
 #if KUMEL_SEARCH_AVX2
   // Three characters or more go to their walk at once, two after the second
   // start (see past_first).
-  if (m > 2 && use_avx2) return first_exact_from_left_avx2(p, m, t, n);
+  if (m > 2 && use_avx2) return first_exact_avx2<false>(p, m, t, n);
   if (m == 2 && use_avx2) return at_second_start(p, t) ? 2 : first_of_two_avx2<false>(p, t, n);
   return past_first_apart(p, m, t, n, 0);
 #else
