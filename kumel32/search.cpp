@@ -1613,6 +1613,23 @@ KUMEL_HOT unsigned first_of_two_avx2(const uint8_t* pattern, const uint8_t* text
   return passing_avx2<false, kRight, Want::kFirst>(text + 1, pattern[1], text, pattern[0], n - 1, 1);
 }
 
+// The first start from the left of an exact pattern of a chunk or more
+// with a block to four blocks of starts: first the pattern's first
+// character tested at all of them at once (four blocks, the last ending at
+// the last start), one place where the walk tests two, and a text that
+// lacks it answered with none of the walk's setup.
+KUMEL_AVX2_WHOLE unsigned first_within_four_blocks_avx2(const uint8_t* pattern, unsigned m, const uint8_t* text,
+                                                        unsigned n) {
+  using L = Avx2Lanes;
+  constexpr unsigned kBlock = L::kBlock;
+  const unsigned last = n - m + 1 - kBlock;
+  const auto upto_last = [&](unsigned k) { return text + (k < last ? k : last); };
+  const L::Vec c = L::splat(pattern[0]);
+  if (L::none(L::eq(text, c), L::eq(upto_last(kBlock), c), L::eq(upto_last(2 * kBlock), c), L::eq(text + last, c)))
+    return 0;
+  return first_exact_lean_avx2<false, Way::kChunks>(pattern, m, text, n);
+}
+
 // The first start of an exact pattern of 2 or more characters with more
 // than one start. Two characters are counted with no walk, their filter's
 // places 1 and 0; more are compared where the filter's two places (always
@@ -1623,6 +1640,8 @@ __attribute__((noinline)) unsigned first_exact_avx2(const uint8_t* pattern, unsi
                                                     unsigned n) {
   if (m == 2) return first_of_two_avx2<kRight>(pattern, text, n);
   if (few_starts_avx2(m, n)) return first_few_starts_avx2(pattern, m, text, n, kRight);
+  if (!kRight && m >= Avx2Lanes::kChunk && n - m < 4 * Avx2Lanes::kBlock)
+    return first_within_four_blocks_avx2(pattern, m, text, n);
   return with_way(m, [&](auto way) { return first_exact_lean_avx2<kRight, way>(pattern, m, text, n); });
 }
 
