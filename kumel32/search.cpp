@@ -1828,6 +1828,25 @@ __attribute__((noinline)) unsigned past_first_apart(const uint8_t* pattern, unsi
                                                     unsigned n, unsigned how) {
   return past_first(pattern, m, text, n, how);
 }
+// A wildcard pattern of two or three places past its first start (see
+// wildcard_past_first_start). With one place that is not "?" ("?x", "x?",
+// "?x?") it is the scan for that byte at that place. (Apart, so that the
+// longer patterns' way on keeps no register.)
+__attribute__((noinline)) unsigned short_wildcard_past_first(const uint8_t* p, unsigned m, const uint8_t* t,
+                                                             unsigned n, bool from_right) {
+  const bool j0 = p[0] == '?', j1 = p[1] == '?', j2 = m == 3 && p[2] == '?';
+  if (static_cast<unsigned>(j0 + j1 + j2) == m - 1) {
+    const unsigned k = !j0 ? 0 : !j1 ? 1 : 2;
+    return one_byte(p[k], t + k, n - m + 1, from_right);
+  }
+  return past_first_apart(p, m, t, n, kWildcard | (from_right ? kFromRight : 0));
+}
+// search_detail::wildcard_past_first_start, in the two functions that take
+// it.
+KUMEL_HOT unsigned wildcard_past_first(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, bool from_right) {
+  if (m == 2 || m == 3) return short_wildcard_past_first(p, m, t, n, from_right);
+  return past_first_apart(p, m, t, n, kWildcard | (from_right ? kFromRight : 0));
+}
 #if KUMEL_SEARCH_AVX2
 __attribute__((noinline)) unsigned past_first_from_right(const uint8_t* pattern, unsigned m, const uint8_t* text,
                                                          unsigned n) {
@@ -1839,16 +1858,7 @@ __attribute__((noinline)) unsigned past_first_from_right(const uint8_t* pattern,
 
 unsigned nth_occurrence(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, bool wildcard,
                         bool from_right, unsigned nth) {
-  const unsigned how = (wildcard ? kWildcard : 0) | (from_right ? kFromRight : 0);
-  // The wildcard routines' first start compared here, where that calls
-  // nothing and saves nothing; what follows apart.
-  if (wildcard && nth == 1 && m != 0 && m <= n) {
-    const unsigned first = from_right ? n - m : 0;
-    if (joker_at(pattern, m, text + first)) return first + 1;
-    if (n == m) return 0;
-    return past_first_apart(pattern, m, text, n, how);
-  }
-  return occurrence_apart(pattern, m, text, n, nth, how);
+  return occurrence_apart(pattern, m, text, n, nth, (wildcard ? kWildcard : 0) | (from_right ? kFromRight : 0));
 }
 
 bool search_detail::long_wildcard_matches_at(const uint8_t* pattern, unsigned m, const uint8_t* text) {
@@ -1910,6 +1920,17 @@ unsigned first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, 
 #else
   return past_first(p, m, t, n, 0);
 #endif
+}
+
+unsigned wildcard_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, bool from_right) {
+  return wildcard_past_first(p, m, t, n, from_right);
+}
+
+unsigned wildcard_occurrence(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, bool from_right) {
+  if (m > n) return 0;
+  const unsigned first = from_right ? n - m : 0;
+  if (joker_at(p, m, t + first)) return first + 1;
+  return m == n ? 0 : wildcard_past_first(p, m, t, n, from_right);
 }
 
 }  // namespace search_detail

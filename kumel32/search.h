@@ -217,6 +217,12 @@ inline unsigned places_before(uint8_t c, const uint8_t* t, unsigned starts) {
 // occurrence from 1, 0 for none.
 unsigned last_before_last_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n);
 unsigned first_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n);
+// The same for a wildcard pattern ("?" matching any character), from the
+// left or the right, the first start in that direction compared already.
+unsigned wildcard_past_first_start(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, bool from_right);
+// The first occurrence of a wildcard pattern from the left or the right, m
+// from 1 (0 when m > n): its first start compared, then the above.
+unsigned wildcard_occurrence(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, bool from_right);
 
 // count_occurrences from the first start that may match on, m < n.
 unsigned count_from(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, bool wildcard);

@@ -333,8 +333,11 @@ __attribute__((noinline)) unsigned later_start(const uint8_t* pattern, unsigned 
                                                bool second_matches) {
   // Every attempt finds a wildcard match (a painted place meets a "?" of the
   // pattern).
-  const unsigned first = second_matches ? 2 : nth_occurrence(pattern, m, text, n, true, false, 1);
-  if (first == 0) return 0;
+  unsigned first = 2;
+  if (!second_matches) {
+    // The first two starts compared already, the first wildcard match.
+    if (m == n || (first = search_detail::wildcard_past_first_start(pattern, m, text, n, false)) == 0) return 0;
+  }
   // Only a pattern with "?" in a text with "?" from that match on can have
   // an attempt before it find the pattern: every start JollySearch tries
   // needs a "?" of the text under its last "?" place. Else that match is
@@ -367,9 +370,16 @@ BYTE POSJOLLY(const ShortString& SUB, const ShortString& STR, BYTE START) {
 }
 
 BYTE POSJOLLYRL(const ShortString& SUB, const ShortString& STR, BYTE START) {
-  unsigned n = START < STR.length() ? START : STR.length();
-  if (SUB.empty()) return n == 255 ? 0 : static_cast<BYTE>(n + 1);
-  return static_cast<BYTE>(nth_occurrence(SUB.data(), SUB.length(), STR.data(), n, true, true, 1));
+  const unsigned n = START < STR.length() ? START : STR.length(), m = SUB.length();
+  if (m == 0) return n == 255 ? 0 : static_cast<BYTE>(n + 1);
+  // Up to four places, the last start is compared here, as POSJOLLY
+  // compares its first; a longer pattern's comparison calls one function.
+  const uint8_t* text = STR.data();
+  if (m > 4) return static_cast<BYTE>(search_detail::wildcard_occurrence(SUB.data(), m, text, n, true));
+  if (m > n) return 0;
+  if (wildcard_matches_at(SUB.data(), m, text + n - m)) return static_cast<BYTE>(n - m + 1);
+  if (m == n) return 0;
+  return static_cast<BYTE>(search_detail::wildcard_past_first_start(SUB.data(), m, text, n, true));
 }
 
 }  // namespace kumel32
