@@ -1828,17 +1828,33 @@ __attribute__((noinline)) unsigned past_first_apart(const uint8_t* pattern, unsi
                                                     unsigned n, unsigned how) {
   return past_first(pattern, m, text, n, how);
 }
+#if KUMEL_SEARCH_AVX2
+// The first start from the left or the right (from 1, 0 for none) where the
+// text holds p[k1] at k1 and p[k2] at k2, k1 < k2: the count of passing
+// starts, the later place first as for two characters.
+__attribute__((noinline)) unsigned two_places_first(const uint8_t* p, unsigned k1, unsigned k2, const uint8_t* t,
+                                                    unsigned starts, bool from_right) {
+  return from_right ? passing_avx2<false, true, Want::kFirst>(t + k2, p[k2], t + k1, p[k1], starts, 1)
+                    : passing_avx2<false, false, Want::kFirst>(t + k2, p[k2], t + k1, p[k1], starts, 1);
+}
+#endif
 // A wildcard pattern of two or three places past its first start (see
 // wildcard_past_first_start). With one place that is not "?" ("?x", "x?",
-// "?x?") it is the scan for that byte at that place. (Apart, so that the
-// longer patterns' way on keeps no register.)
+// "?x?") it is the scan for that byte at that place, with two ("xy" "?xy",
+// "x?y") with AVX2 the count of their passing starts, nothing else chosen
+// or prepared. (Apart, so that the longer patterns' way on keeps no
+// register.)
 __attribute__((noinline)) unsigned short_wildcard_past_first(const uint8_t* p, unsigned m, const uint8_t* t,
                                                              unsigned n, bool from_right) {
   const bool j0 = p[0] == '?', j1 = p[1] == '?', j2 = m == 3 && p[2] == '?';
-  if (static_cast<unsigned>(j0 + j1 + j2) == m - 1) {
+  const unsigned literals = m - (j0 + j1 + j2);
+  if (literals == 1) {
     const unsigned k = !j0 ? 0 : !j1 ? 1 : 2;
     return one_byte(p[k], t + k, n - m + 1, from_right);
   }
+#if KUMEL_SEARCH_AVX2
+  if (literals == 2 && use_avx2) return two_places_first(p, j0 ? 1 : 0, m == 3 && !j2 ? 2 : 1, t, n - m + 1, from_right);
+#endif
   return past_first_apart(p, m, t, n, kWildcard | (from_right ? kFromRight : 0));
 }
 // search_detail::wildcard_past_first_start, in the two functions that take
