@@ -1740,9 +1740,17 @@ __attribute__((noinline)) unsigned search(const uint8_t* pattern, unsigned m, co
   return search_with<DefaultLanes>(pattern, m, text, n, nth, how);
 }
 
-// The longest pattern for which occurrence tries the next starts from the
-// right (below).
-constexpr unsigned kShortPattern = 8;
+// The longest patterns for which a first occurrence is tried at the seven
+// starts next to the first compared, one by one, before the walk (see
+// past_first and wildcard_past_first): exact ones of up to 16 characters
+// from the right (of 32, seven tries in random text over 2 letters cost 110
+// instructions, a third of the search), wildcard ones of up to 64 places
+// from the right (each try tested first at a place that is not "?"; longer
+// ones have few starts, and where their ends match at each, each try is a
+// comparison of 65 to 254 places) and of up to 16 from the left.
+constexpr unsigned kShortPattern = 16, kShortWildcard = 64;
+// How many starts they try so.
+constexpr unsigned kTries = 7;
 
 // The first place of the byte c in t[0..n) from the left (or the last),
 // from 1; 0 when there is none.
@@ -1771,15 +1779,25 @@ KUMEL_HOT bool at_second_start(const uint8_t* pattern, const uint8_t* text) {
 // first start the walk would try did not match, n > m.
 KUMEL_HOT unsigned past_first(const uint8_t* pattern, unsigned m, const uint8_t* text, unsigned n, unsigned how) {
   const bool wildcard = how & kWildcard, from_right = how & kFromRight;
-  // From the right, a short exact pattern in a text of few letters is often
-  // found a few starts before the last: the next three are compared too,
-  // one by one. (From the left, where the texts measured hold their matches
-  // further on, that cost more than it saved.)
+  // From the right, a short exact pattern is often found a few starts
+  // before the last (in a text of few letters, or a piece taken near the
+  // end of any text): the next kTries are compared too, one by one (each
+  // tests the pattern's ends first), about five instructions each where the
+  // walk's setup costs a hundred. With the next three only, and for
+  // patterns of up to 8 characters, a match 4 to 6 starts before the last
+  // in random text over 26 letters took 196 to 225 instructions a call
+  // (POSRL of 4 or 8 characters, 0.5 to 0.8 of std::find_end's time), now
+  // 99 to 112; of 16 characters half of thirty such texts read below 0.95
+  // of it, now one. A text that holds no match there pays about 22
+  // instructions more, 55 for 16 characters (random text over 26 letters
+  // that lacks the pattern: 8 to 10 times as fast as its peers either way).
+  // (From the left, where the texts measured hold their matches further
+  // on, that cost more than it saved.)
   if (from_right && !wildcard && m >= 2 && m <= kShortPattern) {
-    const unsigned first = n - m, starts = n - m + 1, tries = starts < 4 ? starts : 4;
-    for (unsigned k = 1; k < tries; ++k)
+    const unsigned first = n - m, tries = first < kTries ? first : kTries;
+    for (unsigned k = 1; k <= tries; ++k)
       if (exact_at(pattern, m, text + first - k)) return first - k + 1;
-    if (starts <= 4) return 0;
+    if (first <= kTries) return 0;
   }
   if (m == 1 && !(wildcard && pattern[0] == '?')) return one_byte(pattern[0], text, n, from_right);
   // From the left, two characters in a text of few letters are often at
@@ -1857,10 +1875,43 @@ __attribute__((noinline)) unsigned short_wildcard_past_first(const uint8_t* p, u
 #endif
   return past_first_apart(p, m, t, n, kWildcard | (from_right ? kFromRight : 0));
 }
+// The last place of a wildcard pattern that is not "?" (0 when there is
+// none).
+KUMEL_HOT unsigned last_literal(const uint8_t* p, unsigned m) {
+  unsigned k = m - 1;
+  while (k > 0 && p[k] == '?') --k;
+  return k;
+}
+// A wildcard pattern of 4 places or more past its first start in the
+// direction of the search, as an exact one from the right (see past_first):
+// the kTries starts next to it compared one by one, each first at the
+// pattern's last place that is not "?" (there is one: a pattern of "?"
+// alone matched at the first start), and the walk only past them. From the
+// right: on thirty random texts over 26 letters with a piece of the last
+// few characters as the pattern, a quarter of its places "?", POSJOLLYRL of
+// 4 to 32 places read 0.55 to 1.05 of std::find_end's time (medians)
+// through the walk, 1.2 to 3.1 so; where nothing matches there, 12 to 18
+// times as fast as find_end (18 to 29 before). From the left (POSJOLLY past
+// its first two starts): in random text over 2 letters such a pattern taken
+// from the text is mostly found within them, of 4 and 6 places 0.76 to 0.80
+// of std::search's time through the walk, 1.02 to 1.18 so; the texts where
+// it is further on or not there pay about 25 instructions (at 4 to 20
+// times std::search's speed). (Apart, as above.)
+__attribute__((noinline)) unsigned wildcard_tried_first(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n,
+                                                        bool from_right) {
+  const unsigned literal = last_literal(p, m), last = n - m, tries = last < kTries ? last : kTries;
+  for (unsigned k = 1; k <= tries; ++k) {
+    const unsigned i = from_right ? last - k : k;
+    if (t[i + literal] == p[literal] && joker_at(p, m, t + i)) return i + 1;
+  }
+  if (last <= kTries) return 0;
+  return past_first_apart(p, m, t, n, kWildcard | (from_right ? kFromRight : 0));
+}
 // search_detail::wildcard_past_first_start, in the two functions that take
 // it.
 KUMEL_HOT unsigned wildcard_past_first(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, bool from_right) {
   if (m == 2 || m == 3) return short_wildcard_past_first(p, m, t, n, from_right);
+  if (m <= (from_right ? kShortWildcard : kShortPattern)) return wildcard_tried_first(p, m, t, n, from_right);
   return past_first_apart(p, m, t, n, kWildcard | (from_right ? kFromRight : 0));
 }
 #if KUMEL_SEARCH_AVX2
