@@ -1856,6 +1856,11 @@ __attribute__((noinline)) unsigned two_places_first(const uint8_t* p, unsigned k
                     : passing_avx2<false, false, Want::kFirst>(t + k2, p[k2], t + k1, p[k1], starts, 1);
 }
 #endif
+// A wildcard pattern past its first start by the walk (past_first), in the
+// direction of the search.
+KUMEL_HOT unsigned wildcard_walk(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, bool from_right) {
+  return past_first_apart(p, m, t, n, kWildcard | (from_right ? kFromRight : 0));
+}
 // A wildcard pattern of two or three places past its first start (see
 // wildcard_past_first_start). With one place that is not "?" ("?x", "x?",
 // "?x?") it is the scan for that byte at that place, with two ("xy" "?xy",
@@ -1873,7 +1878,7 @@ __attribute__((noinline)) unsigned short_wildcard_past_first(const uint8_t* p, u
 #if KUMEL_SEARCH_AVX2
   if (literals == 2 && use_avx2) return two_places_first(p, j0 ? 1 : 0, m == 3 && !j2 ? 2 : 1, t, n - m + 1, from_right);
 #endif
-  return past_first_apart(p, m, t, n, kWildcard | (from_right ? kFromRight : 0));
+  return wildcard_walk(p, m, t, n, from_right);
 }
 // The last place of a wildcard pattern that is not "?" (0 when there is
 // none).
@@ -1905,14 +1910,14 @@ __attribute__((noinline)) unsigned wildcard_tried_first(const uint8_t* p, unsign
     if (t[i + literal] == p[literal] && joker_at(p, m, t + i)) return i + 1;
   }
   if (last <= kTries) return 0;
-  return past_first_apart(p, m, t, n, kWildcard | (from_right ? kFromRight : 0));
+  return wildcard_walk(p, m, t, n, from_right);
 }
 // search_detail::wildcard_past_first_start, in the two functions that take
 // it.
 KUMEL_HOT unsigned wildcard_past_first(const uint8_t* p, unsigned m, const uint8_t* t, unsigned n, bool from_right) {
   if (m == 2 || m == 3) return short_wildcard_past_first(p, m, t, n, from_right);
   if (m <= (from_right ? kShortWildcard : kShortPattern)) return wildcard_tried_first(p, m, t, n, from_right);
-  return past_first_apart(p, m, t, n, kWildcard | (from_right ? kFromRight : 0));
+  return wildcard_walk(p, m, t, n, from_right);
 }
 #if KUMEL_SEARCH_AVX2
 __attribute__((noinline)) unsigned past_first_from_right(const uint8_t* pattern, unsigned m, const uint8_t* text,
